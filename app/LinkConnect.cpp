@@ -10,9 +10,10 @@ QString phonebookPort(const AppState& state, SerialPortInventory& ports)
 }
 
 LinkConnect::LinkConnect(AppState& state, SessionWindow& window, SessionRuntime& session, ConnectWindowHooks parts,
-                         MBLanguages& language, Notifier& notifier, RasFunctions& ras, SerialPortInventory& ports)
+                         MBLanguages& language, Notifier& notifier, RasFunctions& ras, SerialPortInventory& ports,
+                         PortCheckSystem& portCheck)
     : m_phonebook(state.settings.gProgramFolder, ports), m_phonebookConnect(m_phonebook, &state.link.gModemPorts),
-      m_usb(state.settings.gProgramFolder)
+      m_usb(state.settings.gProgramFolder), m_portCheck(portCheck)
 {
     m_host = std::make_unique<RuntimeConnectHost>(window, session, std::move(parts), state.settings);
     m_sequence = std::make_unique<ConnectSequence>(ConnectSequenceServices{.settings = state.settings,
