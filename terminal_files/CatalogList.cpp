@@ -42,10 +42,7 @@ std::optional<CatalogLineKind> classifyCatalogLine(const QString& line, const Ca
         return std::nullopt;
     if (rules.empty == Empty::SkipBlank && line.trimmed().isEmpty())
         return std::nullopt;
-    const CatalogLineKind kind = classifyCatalogLine(line);
-    if (kind == CatalogLineKind::Directory && rules.directories == CatalogLineRules::DirectoryLines::AsFiles)
-        return CatalogLineKind::File;
-    return kind;
+    return classifyCatalogLine(line);
 }
 
 QString catalogDirectoryArgument(const QString& line)

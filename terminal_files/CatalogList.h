@@ -22,18 +22,16 @@ enum class CatalogLineKind {
 // Classifies the raw line, never trimmed: "-E" is a file line, " ;x" too.
 CatalogLineKind classifyCatalogLine(const QString& line);
 
-// The line rules of a caller. The transfers (the defaults) stop at the first empty line and know directory
-// lines; the authoring commands read every line of a list and some of them take "-e" lines for file names.
+// The line rules of a caller. The transfers (the defaults) stop at the first empty line; the authoring commands
+// read every line of a list. All of them know directory lines.
 struct CatalogLineRules {
     enum class EmptyLines {
         EndList,   // an empty line ends the list
         Skip,      // an empty line is skipped, the list goes on
         SkipBlank, // a line of blanks only is skipped too
     };
-    enum class DirectoryLines { Recognised, AsFiles };
 
     EmptyLines empty = EmptyLines::EndList;
-    DirectoryLines directories = DirectoryLines::Recognised;
 };
 
 // Classifies the raw line by the caller's rules; nothing for a line the rules skip.

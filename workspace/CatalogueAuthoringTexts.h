@@ -68,6 +68,7 @@ inline constexpr TextKey kCatalogueAuthoringTexts[] = {
     {"FrmCataloguePack", "MSG_SaveError"},
     {"FrmCataloguePack", "MSG_SaveListError"},
     {"FrmCataloguePack", "MSG_CataloguePackCreated"},
+    {"FrmCataloguePack", "MSG_CataloguePackIncomplete"},
     {"FrmCataloguePack", "MSG_CopyError"},
     {"FrmCataloguePack", "MSG_CatalogueCycle"},
     {"FrmCataloguePack", "MSG_PackIsSource"},

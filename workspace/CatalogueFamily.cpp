@@ -43,7 +43,7 @@ CatalogueOutcome addCatalogue(const QString& catalogue, const QString& folder, Q
         result.problems.push_back({FamilyProblem::Kind::UnreadableCatalogue, catalogue, {}});
         return CatalogueOutcome::Done;
     }
-    const CatalogLineRules rules{CatalogLineRules::EmptyLines::Skip, CatalogLineRules::DirectoryLines::Recognised};
+    const CatalogLineRules rules{CatalogLineRules::EmptyLines::Skip};
     const QString base = catalogBaseFolder(catalogue);
     while (!reader.AtEndOfStream()) {
         QString line;

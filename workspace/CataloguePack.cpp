@@ -122,7 +122,7 @@ void CataloguePack::collectPackFiles(const QString& entry, QStringList& expandin
         return;
     expanding << entry;
     const QString base = catalogBaseFolder(entry);
-    const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank, CatalogLineRules::DirectoryLines::AsFiles};
+    const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank};
     while (!reader.AtEndOfStream()) {
         QString line;
         reader.ReadTextLine(line);
@@ -230,6 +230,7 @@ CataloguePack::SaveOutcome CataloguePack::SavePack()
         return failSave(PackFolder + QStringLiteral(" : ") + qt_error_string(errno));
 
     PackFailed = false;
+    bool incomplete = false; // the user went on past a file that is not in the pack
     m_sources.clear();
     QString content = headerLines();
     if (m_services.setBusy)
@@ -247,6 +248,7 @@ CataloguePack::SaveOutcome CataloguePack::SavePack()
             return SaveOutcome::Cancelled;
         }
         PackFailed = false;
+        incomplete = true;
     }
 
     const QString packFile = PackFolder + PackName;
@@ -260,9 +262,12 @@ CataloguePack::SaveOutcome CataloguePack::SavePack()
         return failSave(packFile + QStringLiteral(" : ") + error.text);
     if (m_services.setBusy)
         m_services.setBusy(false);
+    // A pack the user let go on without some of its files must not read as a whole one.
+    const char* done = incomplete ? "MSG_CataloguePackIncomplete" : "MSG_CataloguePackCreated";
+    const MessageIcon icon = incomplete ? MessageIcon::Exclamation : MessageIcon::Information;
     if (m_services.notifier)
-        m_services.notifier->message(text("MSG_CataloguePackCreated") + u' ' + packFile, m_services.title,
-                                     MessageIcon::Information, MessageButtons::Ok, m_services.owner);
+        m_services.notifier->message(text(done) + u' ' + packFile, m_services.title, icon, MessageButtons::Ok,
+                                     m_services.owner);
     return SaveOutcome::Written;
 }
 
@@ -289,7 +294,7 @@ QString CataloguePack::ExpandCatalogue(const QString& catalogPath, const QString
     m_expanding << catalogPath;
     m_sources << catalogPath;
     const QString base = catalogBaseFolder(catalogPath);
-    const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank, CatalogLineRules::DirectoryLines::AsFiles};
+    const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank};
     QString block = kCrLf + text("MSG_Content_BodyCatalogue") + u' ' + catalogPath;
     while (!reader.AtEndOfStream() && !PackFailed) {
         QString line;
@@ -297,7 +302,9 @@ QString CataloguePack::ExpandCatalogue(const QString& catalogPath, const QString
         const std::optional<CatalogLineKind> kind = classifyCatalogLine(line, rules);
         if (!kind)
             continue;
-        if (*kind == CatalogLineKind::Comment) {
+        // A directory line names the terminal folder of the file lines after it: it stays in place, so that a
+        // download of the pack puts each file where the catalogue put it.
+        if (*kind == CatalogLineKind::Comment || *kind == CatalogLineKind::Directory) {
             block += kCrLf + line;
             continue;
         }

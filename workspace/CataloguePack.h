@@ -2,7 +2,8 @@
 
 // A catalogue pack: every file that a list of catalogue lists and single files needs, gathered into one new
 // folder, and beside them one pack catalogue naming them by their bare names. Nested catalogue lists expand
-// in place; a list that names itself, directly or through others, is reported and not expanded again.
+// in place; a list that names itself, directly or through others, is reported and not expanded again. Comment
+// and directory lines go into the pack catalogue as they stand, so its files keep their terminal folders.
 
 #include <QDateTime>
 #include <QString>

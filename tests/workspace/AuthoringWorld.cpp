@@ -59,6 +59,7 @@ jvz::MBLanguages authoringTexts(const char* section)
                   "MSG_SaveError=The pack is incomplete.,Paquet incomplet.\r\n"
                   "MSG_SaveListError=The pack cannot be written.,Paquet impossible.\r\n"
                   "MSG_CataloguePackCreated=Pack written:,Paquet :\r\n"
+                  "MSG_CataloguePackIncomplete=Pack written but incomplete:,Paquet incomplet :\r\n"
                   "MSG_CopyError=Cannot copy %fileToCopy% to,Copie impossible de %fileToCopy% vers\r\n"
                   "MSG_CatalogueCycle=Names itself:,Se nomme :\r\n"
                   "MSG_PackIsSource=is one of the files of the pack,source\r\n"

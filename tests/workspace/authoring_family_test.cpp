@@ -201,7 +201,7 @@ TEST_F(Family, MissingFolderOrUnreadableCatalogue)
 
 TEST(FamilyLineRules, EmptyLinesSkippedDirectoryAndCommentLinesKept)
 {
-    const CatalogLineRules rules{CatalogLineRules::EmptyLines::Skip, CatalogLineRules::DirectoryLines::Recognised};
+    const CatalogLineRules rules{CatalogLineRules::EmptyLines::Skip};
     const std::pair<const char*, std::optional<CatalogLineKind>> cases[] = {
         {"", std::nullopt},
         {" ", CatalogLineKind::File},

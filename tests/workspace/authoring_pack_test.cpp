@@ -3,6 +3,7 @@
 #include "AuthoringWorld.h"
 #include "FailingFileWriter.h"
 #include "FakeNotifier.h"
+#include "Paths.h"
 #include "platform/FileWriter.h"
 #include "terminal_files/CatalogList.h"
 #include "workspace/CataloguePack.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <deque>
 #include <gtest/gtest.h>
 
 using namespace jvz;
@@ -54,14 +56,17 @@ TEST(PackNames, CatalogueListsByName)
         EXPECT_EQ(IsPackCatalogue(QLatin1String(name)), expected) << name;
 }
 
-TEST(PackLineRules, BlankLinesSkippedAndDirectoryLinesAreFileNames)
+TEST(PackLineRules, BlankLinesSkippedAndDirectoryLinesKnown)
 {
-    const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank, CatalogLineRules::DirectoryLines::AsFiles};
+    const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank};
     const std::pair<const char*, std::optional<CatalogLineKind>> cases[] = {
         {"", std::nullopt},
         {"   ", std::nullopt},
         {"\t", std::nullopt},
-        {"-eSWAP", CatalogLineKind::File},
+        {"-eSWAP", CatalogLineKind::Directory},
+        {"-e SWAP ", CatalogLineKind::Directory},
+        {"-ESWAP", CatalogLineKind::File},
+        {" -eSWAP", CatalogLineKind::File},
         {";x", CatalogLineKind::Comment},
         {" ;x", CatalogLineKind::File},
     };
@@ -360,26 +365,139 @@ TEST_F(Pack, PackCatalogueNeverReplacesOneOfItsSources)
               "The pack cannot be written.\r\n" + root + "/packs/PACK/PACK.M30 : is one of the files of the pack");
 }
 
-TEST_F(Pack, MissingFilesAndDirectoryLinesAskWhetherToGoOn)
+// A directory line names the terminal folder of the file lines after it: the pack keeps it, in place and as
+// written, and copies the files after it. Rows: the catalogue scripts/demo ships, nested lists, and lists of
+// two folders that name the same terminal folder.
+TEST_F(Pack, DirectoryLinesStayInPlaceAndTheirFilesAreCopied)
 {
-    putFile(root + "/cat/A.M30", "; a\r\n-eSWAP\r\nAPP1.SGN\r\n");
+    const QString demo = sourceDir() + "/scripts/demo-data/catalogue/";
+    for (const char* name : {"DEMO.M40", "DEMOAPP.SGN", "demo_library_component.sgn"})
+        putFile(root + "/demo/" + name, fileBytes(demo + name));
+    putFile(root + "/cat/OUTER.M40", "; outer\r\n-eSWAP\r\nA.SGN\r\nsub/INNER.M4X\r\n-eHOST\r\nB.SGN\r\n");
+    putFile(root + "/cat/sub/INNER.M4X", "; inner\r\n-e APP  \r\nC.SGN\r\n");
+    for (const char* name : {"/cat/A.SGN", "/cat/B.SGN", "/cat/sub/C.SGN", "/one/ONE.SGN", "/two/TWO.SGN"})
+        putFile(root + name, name);
+    putFile(root + "/one/ONE.M40", "-eSWAP\r\nONE.SGN\r\n");
+    putFile(root + "/two/TWO.M40", "-eSWAP\r\nTWO.SGN\r\n");
+    const struct {
+        const char* name;
+        QStringList entries;
+        const char* golden;
+        QStringList copied; // the files beside the pack catalogue, as their sources read
+    } rows[] = {
+        {"the demo catalogue: a directory line, then its two files",
+         {root + "/demo/DEMO.M40"},
+         "pack_directory_demo.golden",
+         {root + "/demo/DEMOAPP.SGN", root + "/demo/demo_library_component.sgn"}},
+        {"a nested list with a directory line of its own, and one after it",
+         {root + "/cat/OUTER.M40"},
+         "pack_directory_nested.golden",
+         {root + "/cat/A.SGN", root + "/cat/sub/C.SGN", root + "/cat/B.SGN"}},
+        {"two lists of two folders, each with the same directory line",
+         {root + "/one/ONE.M40", root + "/two/TWO.M40"},
+         "pack_directory_two_lists.golden",
+         {root + "/one/ONE.SGN", root + "/two/TWO.SGN"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QDir(root + "/packs").removeRecursively();
+        QDir().mkpath(root + "/packs");
+        notifier.shown.clear();
+        pack.entries = r.entries;
+        pack.choosePath(root + "/packs/PACK1.M40", "*.M40");
+        EXPECT_EQ(pack.SavePack(), Outcome::Written);
+        EXPECT_EQ(fileBytes(root + "/packs/PACK1/PACK1.M40").toStdString(), golden(r.golden, root).toStdString());
+        QStringList expectedFolder{"PACK1.M40"};
+        for (const QString& source : r.copied) {
+            EXPECT_TRUE(fileBytes(root + "/packs/PACK1/" + QFileInfo(source).fileName()) == fileBytes(source))
+                << source.toStdString();
+            expectedFolder << QFileInfo(source).fileName();
+        }
+        expectedFolder.sort();
+        EXPECT_EQ(QDir(root + "/packs/PACK1").entryList(QDir::Files, QDir::Name).join(u',').toStdString(),
+                  expectedFolder.join(u',').toStdString());
+        EXPECT_EQ(shownTexts().join(u'|').toStdString(),
+                  "Pack written: " + root.toStdString() + "/packs/PACK1/PACK1.M40");
+    }
+}
+
+// Past a file that is missing the user may go on; the pack is then written without it, and its last message
+// says so rather than reading as a whole pack.
+TEST_F(Pack, MissingFileAsksWhetherToGoOnAndAPackWithoutItSaysSo)
+{
+    putFile(root + "/cat/A.M30", "; a\r\n-eSWAP\r\nAPP1.SGN\r\n-ESWAP\r\nAPP2.SGN\r\n");
     putFile(root + "/cat/APP1.SGN", "app one");
+    putFile(root + "/cat/APP2.SGN", "app two");
     putFile(root + "/lib/LIB.SGN", "library");
-    pack.entries = {root + "/cat/A.M30", root + "/lib/GONE.SGN", root + "/lib/LIB.SGN"};
-    pack.choosePath(root + "/packs/PACK.M30", "*.M30");
-    notifier.answers = {MessageAnswer::Ok, MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes};
-    EXPECT_EQ(pack.SavePack(), Outcome::Written);
-    const QStringList shown = shownTexts();
-    ASSERT_EQ(shown.size(), 5);
-    EXPECT_EQ(shown[0], "File not found " + root + "/cat/-eSWAP");
-    EXPECT_EQ(shown[2], "File not found " + root + "/lib/GONE.SGN");
-    EXPECT_EQ(selected, (std::vector<int>{0, 1}));
-    // The failed list keeps what it gave before the failure; its later lines are left out.
-    const QByteArray expected =
-        "; Pack: PACK.M30\r\n; Made: 02-03-2026 14:05:09\r\n; Catalogue: " + QFile::encodeName(root) +
-        "/cat/A.M30\r\n; a\r\n; File: " + QFile::encodeName(root) + "/lib/LIB.SGN\r\nLIB.SGN";
-    EXPECT_EQ(fileBytes(root + "/packs/PACK/PACK.M30"), expected);
-    EXPECT_FALSE(QFileInfo::exists(root + "/packs/PACK/APP1.SGN"));
+    const QString packFile = root + "/packs/PACK/PACK.M30";
+    const QByteArray header = "; Pack: PACK.M30\r\n; Made: 02-03-2026 14:05:09";
+    const QByteArray catalogue = "\r\n; Catalogue: " + QFile::encodeName(root) +
+                                 "/cat/A.M30\r\n; a\r\n-eSWAP\r\n; File: " + QFile::encodeName(root) +
+                                 "/cat/APP1.SGN\r\nAPP1.SGN";
+    const QByteArray lib = "\r\n; File: " + QFile::encodeName(root) + "/lib/LIB.SGN\r\nLIB.SGN";
+    const QString goOn = "The pack is incomplete.\r\n\r\nGo on?";
+    const struct {
+        const char* name;
+        QStringList entries;
+        std::deque<MessageAnswer> answers;
+        Outcome outcome;
+        QStringList shown;
+        MessageIcon lastIcon;
+        std::vector<int> selected;
+        QByteArray written; // empty: no pack catalogue
+    } rows[] = {
+        {"a single file missing, gone on",
+         {root + "/lib/GONE.SGN", root + "/lib/LIB.SGN"},
+         {MessageAnswer::Ok, MessageAnswer::Yes},
+         Outcome::Written,
+         {"File not found " + root + "/lib/GONE.SGN", goOn, "Pack written but incomplete: " + packFile},
+         MessageIcon::Exclamation,
+         {0},
+         header + lib},
+        {"a file line of a list missing (\"-E\" is no directory line): the list's later lines are left out",
+         {root + "/cat/A.M30", root + "/lib/LIB.SGN"},
+         {MessageAnswer::Ok, MessageAnswer::Yes},
+         Outcome::Written,
+         {"File not found " + root + "/cat/-ESWAP", goOn, "Pack written but incomplete: " + packFile},
+         MessageIcon::Exclamation,
+         {0},
+         header + catalogue + lib},
+        {"a single file missing, stopped there",
+         {root + "/lib/LIB.SGN", root + "/lib/GONE.SGN"},
+         {MessageAnswer::Ok, MessageAnswer::No},
+         Outcome::Cancelled,
+         {"File not found " + root + "/lib/GONE.SGN", goOn},
+         MessageIcon::Question,
+         {1},
+         {}},
+        {"nothing missing: the same pack window says created again",
+         {root + "/lib/LIB.SGN"},
+         {},
+         Outcome::Written,
+         {"Pack written: " + packFile},
+         MessageIcon::Information,
+         {},
+         header + lib},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        QDir(root + "/packs").removeRecursively();
+        QDir().mkpath(root + "/packs");
+        notifier.shown.clear();
+        notifier.answers = r.answers;
+        selected.clear();
+        pack.entries = r.entries;
+        pack.choosePath(root + "/packs/PACK.M30", "*.M30");
+        EXPECT_EQ(pack.SavePack(), r.outcome);
+        EXPECT_EQ(shownTexts().join("|").toStdString(), r.shown.join("|").toStdString());
+        EXPECT_EQ(notifier.shown.back().icon, r.lastIcon);
+        EXPECT_EQ(selected, r.selected);
+        if (r.written.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(packFile));
+        else
+            EXPECT_EQ(fileBytes(packFile).toStdString(), r.written.toStdString());
+        EXPECT_FALSE(busyChanges.empty() || busyChanges.back()) << "the pointer restored";
+    }
 }
 
 TEST_F(Pack, CopyFailureNamesTheSourceAndCopiedFilesStay)
@@ -428,7 +546,6 @@ TEST_F(Pack, FolderOrPackCatalogueThatCannotBeWritten)
 
 } // namespace
 
-#include "Paths.h"
 #include "workspace/ui/FrmCataloguePack.h"
 
 #include <QAbstractItemModelTester>

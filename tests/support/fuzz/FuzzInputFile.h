@@ -5,21 +5,32 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 namespace jvzfuzz {
+
+namespace detail {
+inline constexpr std::size_t kMaxScratchName = 4096;
+// A plain array, never destroyed: the exit handler that removes the file runs after the function's own static
+// string is gone.
+inline char scratchName[kMaxScratchName];
+} // namespace detail
 
 inline const std::string& inputFilePath()
 {
     static const std::string path = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/jvz-fuzz-XXXXXX";
+        if (pattern.size() >= detail::kMaxScratchName)
+            std::abort();
         const int fd = mkstemp(pattern.data());
         if (fd < 0)
             std::abort();
         close(fd);
-        std::atexit([] { unlink(inputFilePath().c_str()); });
+        std::memcpy(detail::scratchName, pattern.c_str(), pattern.size() + 1);
+        std::atexit([] { unlink(detail::scratchName); });
         return pattern;
     }();
     return path;
