@@ -133,28 +133,32 @@ void WindowAssembly::buildFileCommands()
 {
     frmMainJVZ& w = *m_window;
     const MainWindowControls& ui = w.controls();
-    FileOpenCommands::Hooks sources;
-    sources.currentLocalFolder = [&w] { return w.currentLocalFolder(); };
-    sources.firstSelectedLocalName = [list = ui.listView1] {
-        QModelIndexList rows = list->selectionModel() ? list->selectionModel()->selectedRows() : QModelIndexList();
-        std::sort(rows.begin(), rows.end(),
-                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        return rows.isEmpty() ? QString() : rows.first().data().toString();
-    };
-    sources.catalogueFilters = [combo = ui.combo2] {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    };
-    sources.transfers = [this] { return m_window->commands().FtpSessionOpen() ? &m_transfers->context() : nullptr; };
-    sources.busy = [&w] { return w.commands().isBusy(); };
-    sources.local.navigateToFolder = [&w](const QString& folder) { w.localExplorer()->GoToTypedPath(folder); };
-    // Opening a local file takes the connection bar's login and password as the FTP credentials.
-    sources.local.takeConnectionBarCredentials = [this, &ui] {
-        m_state.settings.gFtpUserName = ui.txtLogin->text();
-        m_state.settings.gFtpPassword = ui.txtPassword->text();
-    };
+    FileOpenCommands::Hooks sources{
+        .currentLocalFolder = [&w] { return w.currentLocalFolder(); },
+        .firstSelectedLocalName =
+            [list = ui.listView1] {
+                QModelIndexList rows =
+                    list->selectionModel() ? list->selectionModel()->selectedRows() : QModelIndexList();
+                std::sort(rows.begin(), rows.end(),
+                          [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+                return rows.isEmpty() ? QString() : rows.first().data().toString();
+            },
+        .catalogueFilters =
+            [combo = ui.combo2] {
+                QStringList items;
+                for (int i = 0; i < combo->count(); ++i)
+                    items << combo->itemText(i);
+                return items;
+            },
+        .transfers = [this] { return m_window->commands().FtpSessionOpen() ? &m_transfers->context() : nullptr; },
+        .busy = [&w] { return w.commands().isBusy(); },
+        .local = {.navigateToFolder = [&w](const QString& folder) { w.localExplorer()->GoToTypedPath(folder); },
+                  // Opening a local file takes the connection bar's login and password as the FTP credentials.
+                  .takeConnectionBarCredentials =
+                      [this, &ui] {
+                          m_state.settings.gFtpUserName = ui.txtLogin->text();
+                          m_state.settings.gFtpPassword = ui.txtPassword->text();
+                      }}};
     m_fileCommands = std::make_unique<FileOpenCommands>(w, m_state.settings, w.language(), m_platform.notifier,
                                                         m_platform.runner, m_state.terminalInfo, std::move(sources));
     m_fileCommands->wireCommands(

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/RequiredHook.h"
 #include "core/RuntimeTimings.h"
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class QWidget;
 
@@ -23,12 +23,12 @@ public:
         Notifier& notifier;
         const MBLanguages& language; // the window's own
         QWidget* owner = nullptr;
-        std::function<bool()> busy;
-        std::function<void()> saveEnvironment;
-        std::function<int32_t()> linkState; // kLinkStateUp or kLinkStateDown; empty: the link counts as down
-        std::function<void()> takeLinkDown;
-        std::function<void(const QString&)> trace;
-        std::function<MBApplications*()> childProgram;
+        Required<bool()> busy;
+        Required<void()> saveEnvironment;
+        Required<int32_t()> linkState; // kLinkStateUp or kLinkStateDown
+        Required<void()> takeLinkDown;
+        Required<void(const QString&)> trace;
+        Required<MBApplications*()> childProgram;
         int linkDownWaitMs = RuntimeTimings{}.quitLinkDownWaitMs; // how long the close waits for the link to go down
     };
 
