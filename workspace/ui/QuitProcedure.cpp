@@ -26,8 +26,11 @@ bool QuitProcedure::run(Question question)
     const bool busy = m_parts.busy();
     if (busy || m_quitting) {
         QApplication::beep();
-        if (busy)
-            m_parts.trace(label("MSG_BusyNoQuit"));
+        if (busy) {
+            const QString why = label("MSG_BusyNoQuit");
+            m_parts.trace(why);
+            m_parts.sayRefused(why);
+        }
         return false;
     }
     if (question == Question::Asked &&

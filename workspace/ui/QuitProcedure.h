@@ -14,9 +14,9 @@ class MBApplications;
 class MBLanguages;
 class Notifier;
 
-// The user's close of the main window: refused while a nested wait runs or while an earlier close is under
-// way; asked; then the environment is saved, the link is taken down (waiting a bounded time) and the child
-// program is ended.
+// The user's close of the main window: refused while a nested wait runs (the user is told why) or while an
+// earlier close is under way; asked; then the environment is saved, the link is taken down (waiting a bounded
+// time) and the child program is ended.
 class QuitProcedure {
 public:
     struct Services {
@@ -28,6 +28,8 @@ public:
         Required<int32_t()> linkState; // kLinkStateUp or kLinkStateDown
         Required<void()> takeLinkDown;
         Required<void(const QString&)> trace;
+        // Tells the user, where the window shows it, why the close was refused.
+        Required<void(const QString&)> sayRefused;
         Required<MBApplications*()> childProgram;
         int linkDownWaitMs = RuntimeTimings{}.quitLinkDownWaitMs; // how long the close waits for the link to go down
     };

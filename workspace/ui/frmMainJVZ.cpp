@@ -83,6 +83,7 @@ frmMainJVZ::frmMainJVZ(Services services, AppSettings& settings, BatchRun& batch
                                 .linkState = m_linkState,
                                 .takeLinkDown = [this] { emit disconnectAsked(); },
                                 .trace = [this](const QString& line) { m_trace->add(line); },
+                                .sayRefused = [this](const QString& why) { sayQuitRefused(why); },
                                 .childProgram = [this] { return m_childProgram.get(); },
                                 .linkDownWaitMs = services.linkDownWaitMs});
     m_layout = new MainWindowLayout(m_ui, this);
@@ -535,6 +536,11 @@ void frmMainJVZ::quitWithoutQuestion()
 bool frmMainJVZ::Form_QueryUnload()
 {
     return m_quit->run();
+}
+
+void frmMainJVZ::sayQuitRefused(const QString& why)
+{
+    m_ui.statusBar2->showMessage(why, m_statusMessageMs);
 }
 
 void frmMainJVZ::SaveEnvironment()

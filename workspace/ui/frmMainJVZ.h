@@ -176,6 +176,8 @@ private:
     void FillDefaultConnectionCombo();
     void Form_Load();
     bool Form_QueryUnload();
+    // A close refused while a nested wait runs: the status bar says why.
+    void sayQuitRefused(const QString& why);
     void showContextMenu(QWidget* view, const QPoint& globalPos);
     QString label(const char* key) const;
 
