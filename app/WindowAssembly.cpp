@@ -85,6 +85,8 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
 
     // dialogs and companion runs: files opened by type, viewers, the terminal identity window
     buildFileCommands();
+    // The dial's own lines (pppd's last word on a failed dial, the link's addresses) go to the trace box.
+    p.ras.setTrace([trace = &w.traceBox()](const QString& line) { trace->add(line); });
     connectWindow();
     if (p.stopSignals) {
         QObject::connect(p.stopSignals, &StopSignals::stopAsked, &w, [this, &state](int signal) {
@@ -94,7 +96,10 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
     }
 }
 
-WindowAssembly::~WindowAssembly() = default;
+WindowAssembly::~WindowAssembly()
+{
+    m_platform.ras.setTrace({}); // the dial-up functions outlive the window
+}
 
 SessionWindow& WindowAssembly::sessionWindow()
 {
