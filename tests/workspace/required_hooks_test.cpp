@@ -11,6 +11,7 @@
 #include "platform/PppDialer.h"
 #include "platform/ProcessRunner.h"
 #include "session/RuntimeConnectHost.h"
+#include "session/TcpSessionTransport.h"
 #include "terminal_files/ui/TerminalExplorerView.h"
 #include "workspace/OpenByType.h"
 #include "workspace/ui/CatalogueAuthoring.h"
@@ -20,6 +21,8 @@
 #include "workspace/ui/MainSessionWindow.h"
 #include "workspace/ui/frmMainJVZ.h"
 
+#include <QLineEdit>
+#include <QTcpServer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <type_traits>
@@ -86,6 +89,61 @@ TEST(DialTrace, PppdsLastWordOnAFailedDialReachesTheTraceBox)
     jvztest::press(Qt::Key_F4);
     EXPECT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, 20000));
     EXPECT_TRUE(window.traceBox().text().contains(QStringLiteral("pppd: Stand-in pppd failing with status 19")))
+        << window.traceBox().text().toStdString();
+}
+
+// The connect sequence's hooks of the program: the session socket listens where the connection bar says, its
+// port typed anew by the user, not where the settings said at start; the dial's address lines reach the trace.
+TEST(SessionSocket, ListensOnThePortTypedInTheConnectionBar)
+{
+    const auto freePort = [] {
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        return probe.serverPort();
+    };
+    const auto taken = [](quint16 port) {
+        QTcpServer probe;
+        return !probe.listen(QHostAddress::LocalHost, port);
+    };
+    jvztest::StandInPppd pppd;
+    pppd.setMode(QStringLiteral("up"));
+    PosixProcessRunner processes;
+    PppDialer dialer(processes, QString::fromStdString(jvztest::makeScratchDir("ppp-state")), {30000, 1000, 1000});
+    TcpSessionTransport transport;
+    jvztest::MainWindowWorld w; // after the dialer and the socket its window uses
+    w.realDialUp = &dialer;
+    w.realTransport = &transport;
+    // The terminal never calls: the quit's end of activity goes unanswered, and the link goes down soon after.
+    w.timings.firstAnswerMs = 3000;
+    w.timings.answerMs = 100;
+    w.settings.gEnumUsb = false;
+    w.settings.gWaitingDcxTime = 0;
+    w.settings.gIpLocalAddress = QStringLiteral("127.0.0.1");
+    const quint16 settingsPort = freePort();
+    const quint16 typedPort = freePort();
+    ASSERT_NE(settingsPort, typedPort);
+    w.settings.gIpPort = QString::number(settingsPort);
+    const std::string phonebook = (w.folder + QStringLiteral("/ras/rasphone2000.pbk")).toStdString();
+    QByteArray entry = QByteArray::fromStdString(jvztest::readFileBytes(phonebook));
+    entry.replace("\r\nPort=\r\n", "\r\nPort=ttyACM0\r\n");
+    ASSERT_TRUE(jvztest::writeFileBytes(phonebook, entry.toStdString()));
+    w.state.link.gModemPorts = QStringLiteral("ttyACM0,");
+    frmMainJVZ& window = w.buildShown();
+    QLineEdit* port = window.controls().txtPort;
+    ASSERT_EQ(port->text(), QString::number(settingsPort));
+    jvztest::focus(port);
+    port->selectAll();
+    jvztest::typeText(QString::number(typedPort));
+
+    jvztest::focus(window.controls().listView2);
+    jvztest::press(Qt::Key_F4);
+    EXPECT_TRUE(jvztest::waitUntil([&] { return taken(typedPort); }, 10000)) << window.traceBox().text().toStdString();
+    EXPECT_FALSE(taken(settingsPort));
+    EXPECT_TRUE(window.traceBox().text().contains(QStringLiteral("remote IP address 10.64.64.2")))
+        << window.traceBox().text().toStdString();
+    // The quit takes the link down.
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(jvztest::waitUntil([&] { return pppd.nothingLeft(); }, 10000))
         << window.traceBox().text().toStdString();
 }
 
