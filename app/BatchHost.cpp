@@ -32,12 +32,11 @@ StartupMainWindow& BatchHost::mainWindow()
 {
     if (m_window)
         return *m_window;
-    BatchWindow::Hooks hooks;
-    hooks.connect = [this](bool modemSetupDone) { m_connect->TerminalConnect(modemSetupDone); };
-    hooks.endProgram = [this] { endProgram(); };
-    hooks.phonebookPort = [this] { return phonebookPort(m_state, m_services.ports); };
-    m_window = std::make_unique<BatchWindow>(m_state.settings, m_state.batch, *m_services.notifier, *m_services.ras,
-                                             std::move(hooks));
+    m_window = std::make_unique<BatchWindow>(
+        m_state.settings, m_state.batch, *m_services.notifier, *m_services.ras,
+        BatchWindow::Hooks{.connect = [this](bool modemSetupDone) { m_connect->TerminalConnect(modemSetupDone); },
+                           .endProgram = [this] { endProgram(); },
+                           .phonebookPort = [this] { return phonebookPort(m_state, m_services.ports); }});
     BatchWindow& window = *m_window;
     m_actions = std::make_unique<CatalogBatchActions>(
         TransferContext{.ftp = m_services.ftp,
@@ -69,25 +68,33 @@ StartupMainWindow& BatchHost::mainWindow()
     window.setRuntime(m_session.get());
     QObject::connect(&m_services.stopSignals, &StopSignals::stopAsked, m_session.get(),
                      [this](int signal) { answerStopSignal(signal, m_state.batch, m_services.ftp, *m_session, {}); });
-    ConnectWindowHooks parts;
-    parts.entryName = [&window] { return window.entryName(); };
-    // No window to choose a terminal in; an unattended run never asks.
-    parts.selectUsbPort = [](int, const QString&, const QString&) { return QString(); };
-    // The port installer's checks and trace lines, without its window.
-    parts.installPort = [this, &window](const QString& port, QString& failure) {
-        MBLanguages texts;
-        texts.Copy(window.texts());
-        texts.SetCurrentSection(QStringLiteral("FrmConfigComModem"));
-        for (const PortCheckStep& step : runPortChecks(port, m_services.portCheck)) {
-            for (const QString& line : portCheckStepLines(step, texts))
-                window.AddTrace(line);
-            if (!step.passed) {
-                failure = portCheckFailureText(step, texts);
-                return false;
-            }
-        }
-        return true;
-    };
+    ConnectWindowHooks parts{.clearTrace = [] {}, // the run's trace is kept whole
+                             .entryName = [&window] { return window.entryName(); },
+                             .listenAddress = [&window] { return window.credentials().address; },
+                             .listenPort = [this] { return m_state.settings.gIpPort; },
+                             .setBusyCursor =
+                                 [&window](bool busy) {
+                                     if (!busy)
+                                         window.ResetMousePointer();
+                                 },
+                             // No window to choose a terminal in; an unattended run never asks.
+                             .selectUsbPort = [](int, const QString&, const QString&) { return QString(); },
+                             // The port installer's checks and trace lines, without its window.
+                             .installPort =
+                                 [this, &window](const QString& port, QString& failure) {
+                                     MBLanguages texts;
+                                     texts.Copy(window.texts());
+                                     texts.SetCurrentSection(QStringLiteral("FrmConfigComModem"));
+                                     for (const PortCheckStep& step : runPortChecks(port, m_services.portCheck)) {
+                                         for (const QString& line : portCheckStepLines(step, texts))
+                                             window.AddTrace(line);
+                                         if (!step.passed) {
+                                             failure = portCheckFailureText(step, texts);
+                                             return false;
+                                         }
+                                     }
+                                     return true;
+                                 }};
     m_connect =
         std::make_unique<LinkConnect>(m_state, window, *m_session, std::move(parts), window.texts(),
                                       *m_services.notifier, *m_services.ras, m_services.ports, m_services.portCheck);

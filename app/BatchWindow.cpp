@@ -58,8 +58,7 @@ void BatchWindow::makeFolders()
 
 void BatchWindow::TerminalConnect(bool modemSetupDone)
 {
-    if (m_hooks.connect)
-        m_hooks.connect(modemSetupDone);
+    m_hooks.connect(modemSetupDone);
 }
 
 void BatchWindow::armTimer4(int intervalMs)
@@ -67,10 +66,7 @@ void BatchWindow::armTimer4(int intervalMs)
     if (!m_timer4) {
         m_timer4 = new QTimer;
         m_timer4->setSingleShot(true);
-        QObject::connect(m_timer4, &QTimer::timeout, [this] {
-            if (m_hooks.endProgram)
-                m_hooks.endProgram();
-        });
+        QObject::connect(m_timer4, &QTimer::timeout, [this] { m_hooks.endProgram(); });
     }
     m_timer4->start(intervalMs);
 }
@@ -92,7 +88,7 @@ FtpCredentials BatchWindow::credentials() const
 
 QString BatchWindow::PhonebookPort() const
 {
-    return m_hooks.phonebookPort ? m_hooks.phonebookPort() : QString();
+    return m_hooks.phonebookPort();
 }
 
 void BatchWindow::ReportFtpError(uint32_t error, const QString& operation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MBLanguages.h"
+#include "core/RequiredHook.h"
 #include "core/Startup.h"
 #include "session/SessionWindow.h"
 #include "terminal_files/TransferContext.h"
@@ -25,9 +26,9 @@ class SessionRuntime;
 class BatchWindow : public StartupMainWindow, public SessionWindow, public TransferHost {
 public:
     struct Hooks {
-        std::function<void(bool modemSetupDone)> connect;
-        std::function<void()> endProgram;
-        std::function<QString()> phonebookPort;
+        Required<void(bool modemSetupDone)> connect;
+        Required<void()> endProgram;
+        Required<QString()> phonebookPort;
     };
 
     BatchWindow(AppSettings& settings, BatchRun& batch, Notifier& notifier, RasFunctions& ras, Hooks hooks);

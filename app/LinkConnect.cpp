@@ -15,7 +15,7 @@ LinkConnect::LinkConnect(AppState& state, SessionWindow& window, SessionRuntime&
     : m_phonebook(state.settings.gProgramFolder, ports), m_phonebookConnect(m_phonebook, &state.link.gModemPorts),
       m_usb(state.settings.gProgramFolder), m_portCheck(portCheck)
 {
-    m_host = std::make_unique<RuntimeConnectHost>(window, session, std::move(parts), state.settings);
+    m_host = std::make_unique<RuntimeConnectHost>(window, session, std::move(parts));
     m_sequence = std::make_unique<ConnectSequence>(ConnectSequenceServices{.settings = state.settings,
                                                                            .batch = state.batch,
                                                                            .language = language,

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QLineEdit>
 
 namespace jvz {
 
@@ -31,20 +32,21 @@ void ProgramConnect::TerminalConnect(bool modemSetupDone)
 
 ConnectWindowHooks ProgramConnect::windowParts()
 {
-    ConnectWindowHooks parts;
-    parts.clearTrace = [this] { m_window.traceBox().clear(); };
-    parts.entryName = [this] { return m_window.controls().comboDefaultConnection->currentText(); };
-    parts.setBusyCursor = [this](bool busy) {
-        if (busy && !QApplication::overrideCursor())
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (!busy)
-            m_sessionWindow.ResetMousePointer();
-    };
-    parts.selectUsbPort = [this](int count, const QString& list, const QString& current) {
-        return selectUsbPort(count, list, current);
-    };
-    parts.installPort = [this](const QString& port, QString& failure) { return installPort(port, failure); };
-    return parts;
+    return {.clearTrace = [this] { m_window.traceBox().clear(); },
+            .entryName = [this] { return m_window.controls().comboDefaultConnection->currentText(); },
+            // The session socket listens where the connection bar says: its port may have been typed anew.
+            .listenAddress = [this] { return m_window.controls().txtIp->text(); },
+            .listenPort = [this] { return m_window.controls().txtPort->text(); },
+            .setBusyCursor =
+                [this](bool busy) {
+                    if (busy && !QApplication::overrideCursor())
+                        QApplication::setOverrideCursor(Qt::WaitCursor);
+                    else if (!busy)
+                        m_sessionWindow.ResetMousePointer();
+                },
+            .selectUsbPort = [this](int count, const QString& list,
+                                    const QString& current) { return selectUsbPort(count, list, current); },
+            .installPort = [this](const QString& port, QString& failure) { return installPort(port, failure); }};
 }
 
 QString ProgramConnect::selectUsbPort(int count, const QString& list, const QString& current)

@@ -85,6 +85,8 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
 
     // dialogs and companion runs: files opened by type, viewers, the terminal identity window
     buildFileCommands();
+    // The dial's own lines (pppd's last word on a failed dial, the link's addresses) go to the trace box.
+    p.ras.setTrace([trace = &w.traceBox()](const QString& line) { trace->add(line); });
     connectWindow();
     if (p.stopSignals) {
         QObject::connect(p.stopSignals, &StopSignals::stopAsked, &w, [this, &state](int signal) {
@@ -94,7 +96,10 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
     }
 }
 
-WindowAssembly::~WindowAssembly() = default;
+WindowAssembly::~WindowAssembly()
+{
+    m_platform.ras.setTrace({}); // the dial-up functions outlive the window
+}
 
 SessionWindow& WindowAssembly::sessionWindow()
 {
@@ -133,28 +138,32 @@ void WindowAssembly::buildFileCommands()
 {
     frmMainJVZ& w = *m_window;
     const MainWindowControls& ui = w.controls();
-    FileOpenCommands::Hooks sources;
-    sources.currentLocalFolder = [&w] { return w.currentLocalFolder(); };
-    sources.firstSelectedLocalName = [list = ui.listView1] {
-        QModelIndexList rows = list->selectionModel() ? list->selectionModel()->selectedRows() : QModelIndexList();
-        std::sort(rows.begin(), rows.end(),
-                  [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        return rows.isEmpty() ? QString() : rows.first().data().toString();
-    };
-    sources.catalogueFilters = [combo = ui.combo2] {
-        QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
-            items << combo->itemText(i);
-        return items;
-    };
-    sources.transfers = [this] { return m_window->commands().FtpSessionOpen() ? &m_transfers->context() : nullptr; };
-    sources.busy = [&w] { return w.commands().isBusy(); };
-    sources.local.navigateToFolder = [&w](const QString& folder) { w.localExplorer()->GoToTypedPath(folder); };
-    // Opening a local file takes the connection bar's login and password as the FTP credentials.
-    sources.local.takeConnectionBarCredentials = [this, &ui] {
-        m_state.settings.gFtpUserName = ui.txtLogin->text();
-        m_state.settings.gFtpPassword = ui.txtPassword->text();
-    };
+    FileOpenCommands::Hooks sources{
+        .currentLocalFolder = [&w] { return w.currentLocalFolder(); },
+        .firstSelectedLocalName =
+            [list = ui.listView1] {
+                QModelIndexList rows =
+                    list->selectionModel() ? list->selectionModel()->selectedRows() : QModelIndexList();
+                std::sort(rows.begin(), rows.end(),
+                          [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+                return rows.isEmpty() ? QString() : rows.first().data().toString();
+            },
+        .catalogueFilters =
+            [combo = ui.combo2] {
+                QStringList items;
+                for (int i = 0; i < combo->count(); ++i)
+                    items << combo->itemText(i);
+                return items;
+            },
+        .transfers = [this] { return m_window->commands().FtpSessionOpen() ? &m_transfers->context() : nullptr; },
+        .busy = [&w] { return w.commands().isBusy(); },
+        .local = {.navigateToFolder = [&w](const QString& folder) { w.localExplorer()->GoToTypedPath(folder); },
+                  // Opening a local file takes the connection bar's login and password as the FTP credentials.
+                  .takeConnectionBarCredentials =
+                      [this, &ui] {
+                          m_state.settings.gFtpUserName = ui.txtLogin->text();
+                          m_state.settings.gFtpPassword = ui.txtPassword->text();
+                      }}};
     m_fileCommands = std::make_unique<FileOpenCommands>(w, m_state.settings, w.language(), m_platform.notifier,
                                                         m_platform.runner, m_state.terminalInfo, std::move(sources));
     m_fileCommands->wireCommands(

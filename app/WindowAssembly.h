@@ -68,7 +68,7 @@ struct WindowServices {
 // What the window calls outside itself: the end of the run and the run's progress window.
 struct WindowHooks {
     frmMainJVZ::Hooks window;
-    std::function<void(const QString&)> progressComment;
+    Required<void(const QString&)> progressComment;
 };
 
 // The window and what works on it: the session on its adapter over the window's controls, the terminal pane,

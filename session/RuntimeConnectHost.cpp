@@ -1,15 +1,13 @@
 #include "RuntimeConnectHost.h"
 
-#include "core/AppSettings.h"
 #include "session/SessionRuntime.h"
 #include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
 
 namespace jvz {
 
-RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, SessionRuntime& runtime, ConnectWindowHooks parts,
-                                       const AppSettings& settings)
-    : m_window(window), m_runtime(runtime), m_parts(std::move(parts)), m_settings(settings)
+RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, SessionRuntime& runtime, ConnectWindowHooks parts)
+    : m_window(window), m_runtime(runtime), m_parts(std::move(parts))
 {
 }
 
@@ -20,8 +18,7 @@ void RuntimeConnectHost::setTerminalFolder(const QString& folder)
 
 void RuntimeConnectHost::clearTrace()
 {
-    if (m_parts.clearTrace)
-        m_parts.clearTrace();
+    m_parts.clearTrace();
 }
 
 void RuntimeConnectHost::trace(const QString& line)
@@ -46,25 +43,22 @@ void RuntimeConnectHost::reportConnectionState(ConnectionState state)
 
 void RuntimeConnectHost::setBusyCursor(bool busy)
 {
-    if (m_parts.setBusyCursor)
-        m_parts.setBusyCursor(busy);
-    else if (!busy)
-        m_window.ResetMousePointer();
+    m_parts.setBusyCursor(busy);
 }
 
 QString RuntimeConnectHost::entryName() const
 {
-    return m_parts.entryName ? m_parts.entryName() : QString();
+    return m_parts.entryName();
 }
 
 QString RuntimeConnectHost::listenAddressText() const
 {
-    return m_parts.listenAddress ? m_parts.listenAddress() : m_window.credentials().address;
+    return m_parts.listenAddress();
 }
 
 QString RuntimeConnectHost::listenPortText() const
 {
-    return m_parts.listenPort ? m_parts.listenPort() : m_settings.gIpPort;
+    return m_parts.listenPort();
 }
 
 void RuntimeConnectHost::showWarning(const QString& text)
@@ -79,12 +73,12 @@ void RuntimeConnectHost::closeWarning()
 
 QString RuntimeConnectHost::selectUsbPort(int count, const QString& portList, const QString& current)
 {
-    return m_parts.selectUsbPort ? m_parts.selectUsbPort(count, portList, current) : QString();
+    return m_parts.selectUsbPort(count, portList, current);
 }
 
 bool RuntimeConnectHost::installPort(const QString& port, QString& failure)
 {
-    return m_parts.installPort && m_parts.installPort(port, failure);
+    return m_parts.installPort(port, failure);
 }
 
 void RuntimeConnectHost::resetSession()

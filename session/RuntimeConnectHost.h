@@ -2,6 +2,7 @@
 
 // The connect sequence over the session runtime and the window it drives.
 
+#include "core/RequiredHook.h"
 #include "session/ConnectSequence.h"
 
 #include <QString>
@@ -9,27 +10,25 @@
 
 namespace jvz {
 
-struct AppSettings;
 class SessionRuntime;
 class SessionWindow;
 
-// What the sequence needs of the main window beyond what the session already reaches.
+// What the sequence needs of the main window beyond what the session already reaches; each host gives all.
 struct ConnectWindowHooks {
-    std::function<void()> clearTrace;
-    std::function<QString()> entryName;     // Combo_DefaultConnection
-    std::function<QString()> listenAddress; // TXT_IP (the session's own reading of it when not given)
-    std::function<QString()> listenPort;    // TXT_Port
-    std::function<void(bool)> setBusyCursor;
+    Required<void()> clearTrace;
+    Required<QString()> entryName;     // Combo_DefaultConnection
+    Required<QString()> listenAddress; // TXT_IP: the session socket's address
+    Required<QString()> listenPort;    // TXT_Port: the session socket's port
+    Required<void(bool)> setBusyCursor;
     // The USB selection window, modal; empty when cancelled.
-    std::function<QString(int count, const QString& list, const QString& current)> selectUsbPort;
+    Required<QString(int count, const QString& list, const QString& current)> selectUsbPort;
     // The port installer window; true when the port is ready, else failure tells why.
-    std::function<bool(const QString& port, QString& failure)> installPort;
+    Required<bool(const QString& port, QString& failure)> installPort;
 };
 
 class RuntimeConnectHost : public ConnectHost {
 public:
-    RuntimeConnectHost(SessionWindow& window, SessionRuntime& runtime, ConnectWindowHooks parts,
-                       const AppSettings& settings);
+    RuntimeConnectHost(SessionWindow& window, SessionRuntime& runtime, ConnectWindowHooks parts);
 
     void setTerminalFolder(const QString& folder) override;
     void clearTrace() override;
@@ -58,7 +57,6 @@ private:
     SessionWindow& m_window;
     SessionRuntime& m_runtime;
     ConnectWindowHooks m_parts;
-    const AppSettings& m_settings;
 };
 
 } // namespace jvz

@@ -39,8 +39,7 @@ FileTool OpenByType::openItem(const QString& folder, const QString& name, const 
     const FileTool tool = localItemTool(imageKey, name, settings.dispatch, filterItems);
     switch (tool) {
     case FileTool::FolderNavigation:
-        if (m_hooks.navigateToFolder)
-            m_hooks.navigateToFolder(withSlash(folder + name));
+        m_hooks.navigateToFolder(withSlash(folder + name));
         return tool;
     case FileTool::FolderLink:
         // A folder link is listed under its own name.
@@ -56,8 +55,7 @@ FileTool OpenByType::openItem(const QString& folder, const QString& name, const 
 FileTool OpenByType::openFile(const QString& folder, const QString& name, const LocalOpenSettings& settings,
                               const QStringList& filterItems)
 {
-    if (m_hooks.takeConnectionBarCredentials)
-        m_hooks.takeConnectionBarCredentials();
+    m_hooks.takeConnectionBarCredentials();
     const QString path = folder + name;
     const FileTool tool = localFileTool(name, settings.dispatch, filterItems);
     switch (tool) {
@@ -108,8 +106,7 @@ bool OpenByType::OpenFolderShortcut(const QString& linkPath)
     const QFileInfo target(link.canonicalFilePath());
     if (link.canonicalFilePath().isEmpty() || !target.isDir())
         return false; // a link to a file, or to nothing, is not opened
-    if (m_hooks.navigateToFolder)
-        m_hooks.navigateToFolder(withSlash(target.absoluteFilePath()));
+    m_hooks.navigateToFolder(withSlash(target.absoluteFilePath()));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // a folder link is followed there, and a file goes to the tool its name calls for (a companion run, the
 // descriptor viewer, the text viewer). Also the descriptor view of a selected catalogue list (F9).
 
+#include "core/RequiredHook.h"
 #include "terminal_files/FileDispatch.h"
 
 #include <QString>
@@ -27,9 +28,9 @@ class OpenByType {
 public:
     struct Hooks {
         // Opens a folder (a full path ending in "/") in the explorer's tree and lists it.
-        std::function<void(const QString& folder)> navigateToFolder;
+        Required<void(const QString& folder)> navigateToFolder;
         // The connection bar's login and password become the FTP credentials.
-        std::function<void()> takeConnectionBarCredentials;
+        Required<void()> takeConnectionBarCredentials;
     };
 
     OpenByType(FileViewers& viewers, CompanionRunner& companions, Hooks hooks);
@@ -45,8 +46,6 @@ public:
 
     // A link to a folder is followed in the explorer; a link to a file or to nothing opens nothing.
     bool OpenFolderShortcut(const QString& linkPath);
-
-    Hooks& hooks() { return m_hooks; }
 
     // The catalogue list folder + name in the descriptor viewer, its files listed. Nothing for no selection.
     void ShowSelectedDescriptor(const QString& folder, const QString& selectedName);

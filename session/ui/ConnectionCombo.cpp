@@ -41,7 +41,7 @@ bool offerCreation(const ConnectionListContext& context, const QString& question
     if (context.notifier.message(question, title(context), MessageIcon::Information, MessageButtons::YesNo,
                                  context.owner) != MessageAnswer::Yes)
         return false;
-    return context.createEntry && context.createEntry(context.owner, path) == 0;
+    return context.createEntry(context.owner, path) == 0;
 }
 
 void fillDefault(QComboBox& combo, const ConnectionListContext& context, bool mayOfferCreation)

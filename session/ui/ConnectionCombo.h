@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RequiredHook.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -23,7 +25,7 @@ struct ConnectionListContext {
     BatchRun& batch;
     QWidget* owner;
     // Opens the dialog that creates an entry in the phonebook; 0 when one was saved.
-    std::function<int32_t(QWidget* owner, const QString& phonebookPath)> createEntry;
+    Required<int32_t(QWidget* owner, const QString& phonebookPath)> createEntry;
 };
 
 // Fills the combo from the phonebook and shows the default entry; offers to create one when there is no

@@ -31,10 +31,9 @@ bool LinkMenus::ask(const QString& question)
 // A cancelled dialog is the user's choice, not a failure: it shows nothing.
 void LinkMenus::create(const QString& path, const QString& failure)
 {
-    const int32_t r = m_context.createEntry ? m_context.createEntry(m_context.owner, path) : kCreateCancelled;
+    const int32_t r = m_context.createEntry(m_context.owner, path);
     if (r == 0) {
-        if (m_context.refillConnections)
-            m_context.refillConnections();
+        m_context.refillConnections();
         return;
     }
     if (r == kCreateCancelled)
@@ -55,7 +54,7 @@ void LinkMenus::MNU_Connection_Config_Click(QComboBox& connectionCombo)
     const QString askCreate = text("MSG_AskCreateConnection");
     if (m_context.ras.GetPhonebookPath(path)) {
         if (m_context.ras.RasEntryExists(name, path)) {
-            if (!m_context.editEntry || !m_context.editEntry(m_context.owner, path, name)) {
+            if (!m_context.editEntry(m_context.owner, path, name)) {
                 const QString title = m_context.owner ? m_context.owner->windowTitle() : QString();
                 m_context.notifier.message(text("MSG_EntryEditFailed") + kCrLf + path + kCrLf + name, title,
                                            MessageIcon::Exclamation, MessageButtons::Ok, m_context.owner);
@@ -72,14 +71,14 @@ void LinkMenus::MNU_Connection_Config_Click(QComboBox& connectionCombo)
 
 bool LinkMenus::MNU_Connection_Modem_Click()
 {
-    const QString port = m_context.phonebookPort ? m_context.phonebookPort() : QString();
+    const QString port = m_context.phonebookPort();
     if (port.isEmpty()) {
         const QString title = m_context.owner ? m_context.owner->windowTitle() : QString();
         m_context.notifier.message(text("MSG_PortCheckNoPort"), title, MessageIcon::Exclamation, MessageButtons::Ok,
                                    m_context.owner);
         return false;
     }
-    return m_context.checkPort && m_context.checkPort(port);
+    return m_context.checkPort(port);
 }
 
 } // namespace jvz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RequiredHook.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,14 +22,14 @@ struct LinkMenuContext {
     const MBLanguages& language; // the main window's own
     QWidget* owner = nullptr;
     // The entry dialog on an existing entry; true once it was shown.
-    std::function<bool(QWidget* owner, const QString& phonebookPath, const QString& entryName)> editEntry;
+    Required<bool(QWidget* owner, const QString& phonebookPath, const QString& entryName)> editEntry;
     // The dialog that creates an entry: 0 when one was saved, 1223 when the user cancelled.
-    std::function<int32_t(QWidget* owner, const QString& phonebookPath)> createEntry;
+    Required<int32_t(QWidget* owner, const QString& phonebookPath)> createEntry;
     // Fills the connection list again from the phonebook.
-    std::function<void()> refillConnections;
+    Required<void()> refillConnections;
     // The port of the program's entry, and the checks that the port can carry the link.
-    std::function<QString()> phonebookPort;
-    std::function<bool(const QString& port)> checkPort;
+    Required<QString()> phonebookPort;
+    Required<bool(const QString& port)> checkPort;
 };
 
 // The Connection menu: the program's phonebook entry edited or created, the port of the entry checked.

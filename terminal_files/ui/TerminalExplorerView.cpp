@@ -65,12 +65,12 @@ TerminalExplorerView::~TerminalExplorerView() = default;
 
 bool TerminalExplorerView::sessionProtocol() const
 {
-    return m_queries.sessionProtocol ? m_queries.sessionProtocol() : true;
+    return m_queries.sessionProtocol();
 }
 
 uint8_t TerminalExplorerView::activityAsked() const
 {
-    return m_queries.activityAsked ? m_queries.activityAsked() : uint8_t(1);
+    return m_queries.activityAsked();
 }
 
 QString TerminalExplorerView::filterText() const
@@ -86,7 +86,7 @@ void TerminalExplorerView::setFilterText(const QString& text)
 
 QStringList TerminalExplorerView::catalogFilterItems() const
 {
-    return m_queries.catalogFilterItems ? m_queries.catalogFilterItems() : QStringList();
+    return m_queries.catalogFilterItems();
 }
 
 void TerminalExplorerView::showCaption(const QString& text)
@@ -159,21 +159,12 @@ void TerminalExplorerView::attach()
 
 bool TerminalExplorerView::isBusy() const
 {
-    return m_queries.isBusy ? m_queries.isBusy() : m_busy;
+    return m_queries.isBusy();
 }
 
 void TerminalExplorerView::setBusy(bool busy)
 {
-    if (m_queries.isBusy) {
-        emit busyChanged(busy);
-        return;
-    }
-    m_busy = busy;
-    if (!m_w.window)
-        return;
-    m_w.window->setEnabled(!busy);
-    if (!busy)
-        m_w.window->activateWindow();
+    emit busyChanged(busy);
 }
 
 QList<int> TerminalExplorerView::selectedRows() const
@@ -228,14 +219,10 @@ void TerminalExplorerView::MNU_Terminal_Download_Click()
     if (isBusy())
         return;
     BusyBracket busy([this](bool on) { setBusy(on); });
-    DownloadRequest request;
-    if (m_queries.localSelection)
-        request.items = m_queries.localSelection();
-    if (m_queries.localFolder)
-        request.localFolder = m_queries.localFolder();
-    if (m_queries.confirmations)
-        request.confirmations = m_queries.confirmations();
-    request.activity = activityAsked();
+    DownloadRequest request{.items = m_queries.localSelection(),
+                            .localFolder = m_queries.localFolder(),
+                            .confirmations = m_queries.confirmations(),
+                            .activity = activityAsked()};
     DownloadRunHooks runHooks{.sessionOpen = [this] { return m_session.FtpSessionOpen(); },
                               .setStatusBar4 = [this](const QString& text) { emit captionChanged(text); }};
     if (DownloadSelectedCatalogues(m_ctx, request, runHooks))
@@ -247,7 +234,7 @@ void TerminalExplorerView::MNU_Terminal_Upload_Click()
     if (isBusy())
         return;
     BusyBracket busy([this](bool on) { setBusy(on); });
-    const QString folder = m_queries.treeFolder ? m_queries.treeFolder() : QString();
+    const QString folder = m_queries.treeFolder();
     UploadSelectedTerminalFiles(
         m_ctx, selectedFiles(), folder,
         {.sessionOpen = [this] { return m_session.FtpSessionOpen(); },
@@ -392,7 +379,7 @@ bool TerminalExplorerView::dropOnTerminalList(QEvent* event)
     // Only a drag of local items starts the download; a drag of the terminal list's own items does nothing.
     const bool fromLocal = !isWithin(drop->source(), m_w.listView2) &&
                            (m_localDragStarted || (drop->source() && isWithin(drop->source(), m_w.localList)));
-    const bool allowed = fromLocal && m_queries.downloadEnabled && m_queries.downloadEnabled();
+    const bool allowed = fromLocal && m_queries.downloadEnabled();
     return answerDrop(drop, allowed, m_localDragStarted, [this] { MNU_Terminal_Download_Click(); });
 }
 

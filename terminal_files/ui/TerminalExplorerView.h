@@ -5,6 +5,7 @@
 // (download of the local selection, upload of the terminal selection). The controller attaches to widgets the
 // window already has; it creates none of them. The window runs Toolbar3's buttons through its commands.
 
+#include "core/RequiredHook.h"
 #include "terminal_files/DownloadPlanner.h"
 #include "terminal_files/TerminalExplorer.h"
 #include "terminal_files/TerminalListModel.h"
@@ -30,21 +31,21 @@ struct TerminalExplorerControls {
     QWidget* localList = nullptr;      // ListView1: Ctrl+K gives it the focus; drags from it start the download
     QList<QWidget*> uploadDropTargets; // local panes whose drops of terminal items this pane handles itself
     QMenu* contextMenu = nullptr;      // MNU_Contextuel
-    QWidget* window = nullptr;         // disabled while a transfer runs
 };
 
-// What the pane reads of the rest of the window; an empty query answers "none".
+// What the pane reads of the rest of the window; the window must answer each.
 struct TerminalExplorerHooks {
-    std::function<QList<LocalSelectedItem>()> localSelection; // ListView1's selected items, in list order
-    std::function<QString()> localFolder;                     // the folder ListView1 shows, ending in "/"
-    std::function<QString()> treeFolder; // the folder selected in TreeView1, "" for the root or none
-    std::function<DownloadConfirmations()> confirmations;
-    std::function<bool()> downloadEnabled; // DownloadEnabled
-    // The window's busy flag, which busyChanged then asks it to hold; without one the pane keeps its own.
-    std::function<bool()> isBusy;
-    std::function<bool()> sessionProtocol;           // gNTProtocol; none: the session protocol
-    std::function<uint8_t()> activityAsked;          // the Activity menu's choice; none: download
-    std::function<QStringList()> catalogFilterItems; // Combo2's list
+    Required<QList<LocalSelectedItem>()> localSelection; // ListView1's selected items, in list order
+    Required<QString()> localFolder;                     // the folder ListView1 shows, ending in "/"
+    Required<QString()> treeFolder;                      // the folder selected in TreeView1, "" for the root or none
+    // gConfirmMockupCatDL, gConfirmProdCatDL, gConfirmOtherCatDL: the questions a download asks first
+    Required<DownloadConfirmations()> confirmations;
+    Required<bool()> downloadEnabled; // DownloadEnabled: a drop of local items starts the download
+    // The window's busy flag, which busyChanged then asks it to hold.
+    Required<bool()> isBusy;
+    Required<bool()> sessionProtocol;           // gNTProtocol
+    Required<uint8_t()> activityAsked;          // the Activity menu's choice
+    Required<QStringList()> catalogFilterItems; // Combo2's list
 };
 
 class TerminalExplorerView : public QObject, private TerminalListWindow {
@@ -130,7 +131,6 @@ private:
     QObject* m_listViewport = nullptr;
     void enableDelete(bool on);
 
-    bool m_busy = false;
     bool m_localDragStarted = false;
     bool m_terminalDragStarted = false;
     QPoint m_pressPos;

@@ -48,7 +48,10 @@ void runChild(const QString& heldFolder)
     jvztest::MainWindowWorld world;
     world.volumes = &volumes;
     world.timings.quitLinkDownWaitMs = kQuitLinkDownWaitMs;
-    world.hooks.window.quitApplication = [] { QCoreApplication::exit(0); };
+    world.hooks = jvz::WindowHooks{.window = {.quitApplication = [] { QCoreApplication::exit(0); },
+                                              .unloadProgressWindow = [] {},
+                                              .endProgram = [] {}},
+                                   .progressComment = [](const QString&) {}};
     const QByteArray held = QFile::encodeName(heldFolder) + '/';
     // Shared with the read's thread, which outlives everything here.
     const auto holding = std::make_shared<std::atomic<bool>>(false);

@@ -10,6 +10,7 @@
 #include "core/BatchRun.h"
 #include "core/MBLanguages.h"
 #include "platform/InstanceLock.h"
+#include "platform/PppDialer.h"
 #include "workspace/ui/frmMainJVZ.h"
 
 #include <QAction>
@@ -420,7 +421,7 @@ struct MainWindowFixture {
         world.hooks = {.window = {.quitApplication = [this] { calls << QStringLiteral("quit"); },
                                   .unloadProgressWindow = [this] { calls << QStringLiteral("unloadProgress"); },
                                   .endProgram = [this] { calls << QStringLiteral("end"); }},
-                       .progressComment = {}};
+                       .progressComment = [](const QString&) {}};
         window = &world.assemble();
         return *window;
     }
@@ -540,9 +541,9 @@ TEST(MainWindow, ConnectWithoutALinkLayer)
         jvz::frmMainJVZ w({.notifier = f.notifier,
                            .userStore = f.world.store,
                            .runner = f.world.runner,
-                           .hooks = {},
-                           .fillConnectionList = {},
-                           .linkState = {}},
+                           .hooks = {.quitApplication = [] {}, .unloadProgressWindow = [] {}, .endProgram = [] {}},
+                           .fillConnectionList = [](QComboBox&) {},
+                           .linkState = [] { return jvz::kLinkStateDown; }},
                           f.settings, f.batch);
         w.init(f.language);
         w.TerminalConnect(false);

@@ -40,30 +40,27 @@ protected:
 
     LinkMenus menus()
     {
-        LinkMenuContext c{.ras = ras,
+        return LinkMenus({.ras = ras,
                           .notifier = notifier,
                           .language = language,
                           .owner = nullptr,
-                          .editEntry = {},
-                          .createEntry = {},
-                          .refillConnections = {},
-                          .phonebookPort = {},
-                          .checkPort = {}};
-        c.editEntry = [this](QWidget*, const QString& path, const QString& entry) {
-            edits << path + QLatin1Char('|') + entry;
-            return editAnswer;
-        };
-        c.createEntry = [this](QWidget*, const QString& path) {
-            creates << path;
-            return createAnswer;
-        };
-        c.refillConnections = [this] { ++refills; };
-        c.phonebookPort = [this] { return port; };
-        c.checkPort = [this](const QString& p) {
-            checked << p;
-            return checkAnswer;
-        };
-        return LinkMenus(std::move(c));
+                          .editEntry =
+                              [this](QWidget*, const QString& path, const QString& entry) {
+                                  edits << path + QLatin1Char('|') + entry;
+                                  return editAnswer;
+                              },
+                          .createEntry =
+                              [this](QWidget*, const QString& path) {
+                                  creates << path;
+                                  return createAnswer;
+                              },
+                          .refillConnections = [this] { ++refills; },
+                          .phonebookPort = [this] { return port; },
+                          .checkPort =
+                              [this](const QString& p) {
+                                  checked << p;
+                                  return checkAnswer;
+                              }});
     }
 
     QString folder;

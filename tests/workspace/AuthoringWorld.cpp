@@ -103,20 +103,25 @@ AuthoringRig::AuthoringRig(const QString& folderPath) : language(shippedTexts())
 {
     settings.gProgramFolder = folder;
     settings.gCataExtFile = QStringLiteral("JVZ.prm");
-    jvz::CatalogueAuthoring::Context c;
-    c.settings = &settings;
-    c.language = &language;
-    c.notifier = &notifier;
-    c.writer = &jvz::AtomicFileWriter::standard();
-    c.selection = [this] { return selection; };
-    c.currentFolder = [this] { return folder + QLatin1Char('/'); };
-    c.filterText = [this] { return filter; };
-    c.filterItems = [] { return QStringList{"*.M40", "*.M30", "*.M??", "*.*"}; };
-    c.productCodes = [] { return QStringList{"M30", "M40"}; };
-    c.setFilterText = [this](const QString& text) { filter = text; };
-    c.refreshLocalList = [this] { ++refreshes; };
-    c.now = fixedClock;
-    authoring = std::make_unique<jvz::CatalogueAuthoring>(c);
+    authoring = std::make_unique<jvz::CatalogueAuthoring>(
+        jvz::CatalogueAuthoring::Context{.settings = &settings,
+                                         .language = &language,
+                                         .notifier = &notifier,
+                                         .writer = &jvz::AtomicFileWriter::standard(),
+                                         .selection = [this] { return selection; },
+                                         .currentFolder = [this] { return folder + QLatin1Char('/'); },
+                                         .filterText = [this] { return filter; },
+                                         .filterItems =
+                                             [] {
+                                                 return QStringList{"*.M40", "*.M30", "*.M??", "*.*"};
+                                             },
+                                         .productCodes =
+                                             [] {
+                                                 return QStringList{"M30", "M40"};
+                                             },
+                                         .setFilterText = [this](const QString& text) { filter = text; },
+                                         .refreshLocalList = [this] { ++refreshes; },
+                                         .now = fixedClock});
 }
 
 } // namespace jvztest

@@ -110,7 +110,7 @@ PaneFixture::PaneFixture() : tree(makeFixtureTree()), language(shippedLanguage()
         jvz::LocalExplorerPane::Controls{
             .tree = treeView, .list = listView, .pathCombo = pathCombo, .typeCombo = typeCombo, .filter = filter},
         &volumes, settings, language, jvz::IconLookup{},
-        jvz::LocalExplorerPane::Hooks{.productCode = [this] { return productCode; }, .busy = {}});
+        jvz::LocalExplorerPane::Hooks{.productCode = [this] { return productCode; }, .busy = [] { return false; }});
     using Pane = jvz::LocalExplorerPane;
     Pane* p = pane.get();
     QObject::connect(p, &Pane::statusChanged, [this](const QString& count, const QString& size) {

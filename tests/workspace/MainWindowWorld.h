@@ -30,6 +30,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace jvztest {
 
@@ -143,11 +144,11 @@ public:
                                 .makeFolder = makeFolder,
                                 .folderReadHook = folderReadHook,
                                 .stopSignals = stopSignals},
-            hooks.window.quitApplication ? hooks
-                                         : jvz::WindowHooks{.window = {.quitApplication = [this] { ++quits; },
-                                                                       .unloadProgressWindow = {},
-                                                                       .endProgram = {}},
-                                                            .progressComment = {}},
+            hooks ? *hooks
+                  : jvz::WindowHooks{.window = {.quitApplication = [this] { ++quits; },
+                                                .unloadProgressWindow = [] {},
+                                                .endProgram = [] {}},
+                                     .progressComment = [](const QString&) {}},
             timings);
         window = &assembly->window();
         return *window;
@@ -189,7 +190,7 @@ public:
     jvz::DialUpLink* realDialUp = nullptr;
     jvz::ProcessRunner* realRunner = nullptr;
     int quits = 0;
-    jvz::WindowHooks hooks;                  // empty: the user's close counts in quits
+    std::optional<jvz::WindowHooks> hooks;   // none: the user's close counts in quits
     std::unique_ptr<SessionDoubles> doubles; // before the assembly, whose session uses them
     std::unique_ptr<jvz::RasFunctions> ras;
     std::unique_ptr<jvz::WindowAssembly> assembly;

@@ -240,17 +240,25 @@ protected:
         settings.gProgramFolder = root;
         settings.gCatalogFamilyDir = root + "/nowhere";
         settings.gCatalogFamilyName = "OLD";
-        CatalogueAuthoring::Context c;
-        c.settings = &settings;
-        c.language = &language;
-        c.notifier = &notifier;
-        c.writer = &writer;
-        c.selection = [this] { return selection; };
-        c.currentFolder = [this] { return cur + "/"; };
-        c.filterText = [] { return QStringLiteral("*.M40"); };
-        c.filterItems = [] { return QStringList{"*.M40", "*.M30", "*.*"}; };
-        c.refreshLocalList = [this] { ++refreshes; };
-        authoring = std::make_unique<CatalogueAuthoring>(c);
+        authoring = std::make_unique<CatalogueAuthoring>(
+            CatalogueAuthoring::Context{.settings = &settings,
+                                        .language = &language,
+                                        .notifier = &notifier,
+                                        .writer = &writer,
+                                        .selection = [this] { return selection; },
+                                        .currentFolder = [this] { return cur + "/"; },
+                                        .filterText = [] { return QStringLiteral("*.M40"); },
+                                        .filterItems =
+                                            [] {
+                                                return QStringList{"*.M40", "*.M30", "*.*"};
+                                            },
+                                        .productCodes =
+                                            [] {
+                                                return QStringList{"M30", "M40"};
+                                            },
+                                        .setFilterText = [](const QString&) {},
+                                        .refreshLocalList = [this] { ++refreshes; },
+                                        .now = [] { return QDateTime(); }});
         authoring->chooseFolder = [this](const QString& start) {
             chooserStarts << start;
             return fam;

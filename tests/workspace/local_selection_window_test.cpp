@@ -110,8 +110,9 @@ protected:
         controls.terminalList = host.terminalList;
         controls.statusBar3 = host.statusBar3;
         controls.contextMenu = host.context;
-        pane = std::make_unique<LocalSelectionPane>(host.list, host.model, host.text3, controls, notifier, language,
-                                                    [this] { return inputs; });
+        pane = std::make_unique<LocalSelectionPane>(
+            host.list, host.model, host.text3, controls, notifier, language, [this] { return inputs; },
+            [] { return false; });
         LocalSelectionPane* p = pane.get();
         QObject::connect(p, &LocalSelectionPane::selectionChanged, [this](const LocalSelectionFlags& f) {
             flags = f;

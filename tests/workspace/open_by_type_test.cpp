@@ -333,9 +333,14 @@ TEST_F(OpenByTypeTest, LocalExplorerFilesOpenByType)
     jvztest::PaneFixture f;
     f.start();
     QWidget host;
-    FileOpenCommands::Hooks sources;
-    sources.catalogueFilters = [&] { return f.pane->filterItems(); };
-    sources.local.navigateToFolder = [&](const QString& folder) { f.pane->GoToTypedPath(folder); };
+    const FileOpenCommands::Hooks sources{
+        .currentLocalFolder = [&] { return f.pane->CurrentLocalFolder(); },
+        .firstSelectedLocalName = [] { return QString(); },
+        .catalogueFilters = [&] { return f.pane->filterItems(); },
+        .transfers = []() -> TransferContext* { return nullptr; },
+        .busy = [] { return false; },
+        .local = {.navigateToFolder = [&](const QString& folder) { f.pane->GoToTypedPath(folder); },
+                  .takeConnectionBarCredentials = [] {}}};
     FileOpenCommands commands(host, m_settings, m_language, m_notifier, m_processes, m_terminalInfo, sources,
                               &m_viewers);
     QObject::disconnect(f.pane.get(), &LocalExplorerPane::fileOpenAsked, nullptr, nullptr); // the fixture's own

@@ -70,7 +70,7 @@ CatalogueAuthoring::~CatalogueAuthoring() = default;
 QString CatalogueAuthoring::localFolder() const
 {
     // The folder the explorer shows, not the working folder the program started in.
-    const QString folder = m_context.currentFolder ? m_context.currentFolder() : QString();
+    const QString folder = m_context.currentFolder();
     return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
@@ -119,8 +119,7 @@ QString CatalogueAuthoring::productCodeFile() const
 
 QStringList CatalogueAuthoring::catalogueSelection() const
 {
-    return catalogueListsOf(m_context.selection ? m_context.selection() : QStringList(),
-                            m_context.filterItems ? m_context.filterItems() : QStringList());
+    return catalogueListsOf(m_context.selection(), m_context.filterItems());
 }
 
 void CatalogueAuthoring::MNU_Catalog_family_Click()
@@ -144,8 +143,7 @@ void CatalogueAuthoring::MNU_Catalog_family_Click()
             m_context.notifier->message(describeFamilyProblem(problem, language), title, MessageIcon::Exclamation,
                                         MessageButtons::Ok, m_context.window);
     }
-    if (m_context.refreshLocalList)
-        m_context.refreshLocalList();
+    m_context.refreshLocalList();
 }
 
 void CatalogueAuthoring::MNU_Catalog_create_Click()
@@ -156,10 +154,8 @@ void CatalogueAuthoring::MNU_Catalog_create_Click()
     dialog.init(catalogueSelection(), *m_context.language, productLines, m_context.filterText(), *m_context.notifier,
                 *m_context.writer);
     runModal(dialog);
-    if (m_context.setFilterText)
-        m_context.setFilterText(QStringLiteral("*.M??"));
-    if (m_context.refreshLocalList)
-        m_context.refreshLocalList();
+    m_context.setFilterText(QStringLiteral("*.M??"));
+    m_context.refreshLocalList();
 }
 
 void CatalogueAuthoring::MNU_Catalog_list_Click()
@@ -167,15 +163,13 @@ void CatalogueAuthoring::MNU_Catalog_list_Click()
     FrmCreateCatalogList dialog(m_context.window);
     FrmCreateCatalogList::Context context;
     context.currentFolder = m_context.currentFolder();
-    for (const QString& path : m_context.selection ? m_context.selection() : QStringList())
+    for (const QString& path : m_context.selection())
         context.selectedNames << QFileInfo(path).fileName();
     context.notifier = m_context.notifier;
     context.writer = m_context.writer;
-    dialog.init(*m_context.language, m_context.productCodes ? m_context.productCodes() : QStringList(),
-                std::move(context));
+    dialog.init(*m_context.language, m_context.productCodes(), std::move(context));
     runModal(dialog);
-    if (m_context.refreshLocalList)
-        m_context.refreshLocalList();
+    m_context.refreshLocalList();
 }
 
 FrmCataloguePack& CatalogueAuthoring::packWindow()
@@ -184,8 +178,8 @@ FrmCataloguePack& CatalogueAuthoring::packWindow()
         FrmCataloguePack::Services services;
         services.notifier = m_context.notifier;
         services.writer = m_context.writer;
-        services.now = m_context.now;
-        services.filterText = m_context.filterText;
+        services.now = m_context.now.function();
+        services.filterText = m_context.filterText.function();
         services.chooseFiles = [this](const QString& filters) { return choosePackFiles(filters); };
         services.chooseSaveName = [this](const QString& start, const QString& filters) {
             return choosePackName(start, filters);
@@ -213,7 +207,7 @@ void CatalogueAuthoring::MNU_CatalogPack_Create_Click()
 void CatalogueAuthoring::MNU_CatalogPack_Add_Click()
 {
     const QString folder = withSlash(m_context.currentFolder());
-    for (const QString& path : m_context.selection ? m_context.selection() : QStringList())
+    for (const QString& path : m_context.selection())
         packWindow().AddToList(path.startsWith(u'/') ? path : folder + path);
 }
 

@@ -2,7 +2,10 @@
 
 // The catalogue authoring commands of the main window: family, copy for another product, catalogue list file
 // and the pack window. The window hands in what they read of it (the local selection, the current folder,
-// the filter) as functions, so the commands do not depend on how the panes are built.
+// the filter) and the re-listing of its local list as functions, so the commands do not depend on how the panes
+// are built; each must be given.
+
+#include "core/RequiredHook.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -32,23 +35,21 @@ public:
         MBLanguages* language = nullptr; // the main window's
         Notifier* notifier = nullptr;
         FileWriter* writer = nullptr;
-        const VolumeSource* volumes = nullptr;  // places of the folder chooser; the machine's when none
-        QWidget* window = nullptr;              // owner of the dialogs
-        std::function<QStringList()> selection; // the selected items of the local list: full paths, list order
-        std::function<QString()> currentFolder; // the folder the local list shows
-        std::function<QString()> filterText;    // the local filter's text
-        std::function<QStringList()> filterItems;
-        std::function<QStringList()> productCodes; // the codes of the product-code table
-        std::function<void(const QString&)> setFilterText;
-        std::function<void()> refreshLocalList;
-        std::function<QDateTime()> now;
+        const VolumeSource* volumes = nullptr; // places of the folder chooser; the machine's when none
+        QWidget* window = nullptr;             // owner of the dialogs
+        Required<QStringList()> selection;     // the selected items of the local list: full paths, list order
+        Required<QString()> currentFolder;     // the folder the local list shows
+        Required<QString()> filterText;        // the local filter's text
+        Required<QStringList()> filterItems;
+        Required<QStringList()> productCodes; // the codes of the product-code table
+        Required<void(const QString&)> setFilterText;
+        // Lists the folder on screen again, so that what a command wrote there shows at once.
+        Required<void()> refreshLocalList;
+        Required<QDateTime()> now;
     };
 
     explicit CatalogueAuthoring(Context context, QObject* parent = nullptr);
     ~CatalogueAuthoring() override;
-
-    // The local explorer's re-listing of the current folder, run after a command wrote files there.
-    void setLocalListRefresh(std::function<void()> refresh) { m_context.refreshLocalList = std::move(refresh); }
 
     // How a modal dialog runs (exec); tests drive the dialog instead.
     std::function<int(QDialog&)> runModal;

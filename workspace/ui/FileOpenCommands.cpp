@@ -67,13 +67,13 @@ FileTool FileOpenCommands::openLocalFile(const QString& folder, const QString& n
     if (busy())
         return FileTool::Nothing;
     refreshCompanionOptions();
-    const QStringList filters = m_sources.catalogueFilters ? m_sources.catalogueFilters() : QStringList();
+    const QStringList filters = m_sources.catalogueFilters();
     return m_openByType.openFile(folder, name, localOpenSettingsFrom(m_settings), filters);
 }
 
 TerminalFileOpener::Result FileOpenCommands::OpenTerminalFile(const QString& name, qint64 listedBytes)
 {
-    TransferContext* ctx = m_sources.transfers ? m_sources.transfers() : nullptr;
+    TransferContext* ctx = m_sources.transfers();
     if (busy() || !ctx)
         return {};
     refreshCompanionOptions();
@@ -82,7 +82,7 @@ TerminalFileOpener::Result FileOpenCommands::OpenTerminalFile(const QString& nam
 
 void FileOpenCommands::MNU_Catalog_description_Click()
 {
-    if (busy() || !m_sources.firstSelectedLocalName || !m_sources.currentLocalFolder)
+    if (busy())
         return;
     m_openByType.ShowSelectedDescriptor(m_sources.currentLocalFolder(), m_sources.firstSelectedLocalName());
 }
@@ -95,7 +95,7 @@ void FileOpenCommands::MNU_Help_JungoTerminals_Click()
 
 void FileOpenCommands::MNU_Terminal_Application_List_Click()
 {
-    TransferContext* ctx = m_sources.transfers ? m_sources.transfers() : nullptr;
+    TransferContext* ctx = m_sources.transfers();
     if (!busy() && ctx)
         m_terminalOpener.MNU_Terminal_Application_List_Click(*ctx);
 }

@@ -33,12 +33,12 @@ class FileOpenCommands : public QObject {
 public:
     // What the window tells the commands about its state.
     struct Hooks {
-        std::function<QString()> currentLocalFolder;     // the folder ListView1 shows, ending in "/"
-        std::function<QString()> firstSelectedLocalName; // ListView1's first selected item, empty for none
-        std::function<QStringList()> catalogueFilters;   // Combo2's items
-        std::function<TransferContext*()> transfers;     // the open FTP session's context, null when none
-        std::function<bool()> busy;                      // a nested wait runs: commands do nothing
-        OpenByType::Hooks local;                         // the local explorer's navigation, the credentials
+        Required<QString()> currentLocalFolder;     // the folder ListView1 shows, ending in "/"
+        Required<QString()> firstSelectedLocalName; // ListView1's first selected item, empty for none
+        Required<QStringList()> catalogueFilters;   // Combo2's items
+        Required<TransferContext*()> transfers;     // the open FTP session's context, null when none
+        Required<bool()> busy;                      // a nested wait runs: commands do nothing
+        OpenByType::Hooks local;                    // the local explorer's navigation, the credentials
     };
 
     // viewers: null for the real viewer windows (children of window).
@@ -75,7 +75,7 @@ signals:
     void companionRunningChanged(bool running);
 
 private:
-    bool busy() const { return m_sources.busy && m_sources.busy(); }
+    bool busy() const { return m_sources.busy(); }
     void refreshCompanionOptions();
 
     QWidget& m_window;

@@ -9,7 +9,7 @@
 namespace jvz {
 
 LocalExplorerPane* attachLocalExplorer(const LocalPaneControls& site, const AppSettings& settings,
-                                       VolumeSource* volumes, std::function<QString()> productCode)
+                                       VolumeSource* volumes, Required<QString()> productCode)
 {
     const MainWindowControls& ui = site.controls;
     auto* pane = new LocalExplorerPane({.tree = ui.treeView1,

@@ -13,6 +13,6 @@ class VolumeSource;
 // the window, so nothing is read there. The window connects its signals. volumes: null for the machine's own.
 // productCode: the connected terminal's, whose package descriptor the list shows; empty without one.
 LocalExplorerPane* attachLocalExplorer(const LocalPaneControls& site, const AppSettings& settings,
-                                       VolumeSource* volumes, std::function<QString()> productCode);
+                                       VolumeSource* volumes, Required<QString()> productCode);
 
 } // namespace jvz

@@ -109,7 +109,7 @@ QString LocalExplorerPane::label(const char* key) const
 
 bool LocalExplorerPane::busy() const
 {
-    return m_queries.busy && m_queries.busy();
+    return m_queries.busy();
 }
 
 QStringList LocalExplorerPane::filterItems() const
@@ -341,7 +341,7 @@ ListingOptions LocalExplorerPane::listingOptions() const
     options.typePattern = m_w.typeCombo->currentText();
     options.namePattern = m_w.filter->text();
     options.filterItems = filterItems();
-    options.productCode = m_queries.productCode ? m_queries.productCode() : QString();
+    options.productCode = m_queries.productCode();
     return options;
 }
 

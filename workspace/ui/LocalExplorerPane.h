@@ -4,6 +4,7 @@
 // ImageCombo1 and the filters Combo2 and Filter, attached to the window's own widgets. The listing and the
 // models are in workspace/; this class wires the controls and runs their handlers.
 
+#include "core/RequiredHook.h"
 #include "platform/VolumeSource.h"
 #include "workspace/DriveView.h"
 #include "workspace/LocalListModel.h"
@@ -49,15 +50,15 @@ public:
         QLineEdit* filter = nullptr;    // Filter
     };
 
-    // What the pane asks of the window; an empty query answers "no" or "".
+    // What the pane asks of the window.
     struct Hooks {
-        std::function<QString()> productCode; // of the connected terminal; empty without one
-        std::function<bool()> busy;           // a nested wait runs: clicks and keys of the panes do nothing
+        Required<QString()> productCode; // of the connected terminal; empty without one
+        Required<bool()> busy;           // a nested wait runs: clicks and keys of the panes do nothing
     };
 
     // Without a volume source the pane reads the machine's own volumes.
     LocalExplorerPane(const Controls& widgets, VolumeSource* volumes, const AppSettings& settings,
-                      MBLanguages& language, IconLookup icons, Hooks queries = {}, QObject* parent = nullptr);
+                      MBLanguages& language, IconLookup icons, Hooks queries, QObject* parent = nullptr);
     ~LocalExplorerPane() override;
 
     // Before start(): the volumes to show (tests give a fake set).

@@ -3,6 +3,7 @@
 // Where the local panes are built: the main window's controls, its language, and how a pane wires the commands
 // it runs. The panes ask nothing more of the window than what comes here and in their own queries.
 
+#include "core/RequiredHook.h"
 #include "workspace/CommandState.h"
 
 #include <functional>
@@ -19,8 +20,8 @@ struct LocalPaneControls {
     const MainWindowControls& controls;
     MBLanguages& language;
     // Gives the command its handler: it is then enabled whenever its state allows, and never runs while busy.
-    std::function<void(Command, std::function<void()>)> wireCommand;
-    std::function<bool()> busy; // a nested wait runs: the panes' clicks and keys do nothing
+    Required<void(Command, std::function<void()>)> wireCommand;
+    Required<bool()> busy; // a nested wait runs: the panes' clicks and keys do nothing
 };
 
 } // namespace jvz

@@ -18,7 +18,7 @@ namespace jvz {
 
 LocalSelectionPane::LocalSelectionPane(QTreeView* list, LocalListModel& model, QLineEdit* text3, Controls controls,
                                        Notifier& notifier, const MBLanguages& language, Inputs inputs,
-                                       std::function<bool()> busy, QObject* parent)
+                                       Required<bool()> busy, QObject* parent)
     : QObject(parent), m_list(list), m_listViewport(list->viewport()), m_model(model), m_text3(text3),
       m_controls(controls), m_notifier(notifier), m_language(language), m_inputs(std::move(inputs)),
       m_busy(std::move(busy))
@@ -67,7 +67,7 @@ void LocalSelectionPane::UpdateLocalSelection()
     if (m_text3)
         m_text3->clear();
     std::vector<SelectionRow> current = rows();
-    const LocalSelectionInputs inputs = m_inputs ? m_inputs() : LocalSelectionInputs{};
+    const LocalSelectionInputs inputs = m_inputs();
     const LocalSelectionUpdate update = LocalSelection::UpdateLocalSelection(current, inputs, &m_notifier);
     for (int row : update.changedRows) {
         const QModelIndex index = m_model.index(row, 0);
@@ -249,7 +249,7 @@ bool LocalSelectionPane::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
-        if (m_busy && m_busy())
+        if (m_busy())
             return false; // Delete would otherwise remove files while a transfer runs
         auto* key = static_cast<QKeyEvent*>(event);
         return ListView1_KeyDown(key->key(), key->modifiers());

@@ -7,6 +7,7 @@
 // that is also the shortcut of an enabled menu item runs that item, as menu keys come first; the list's own
 // handling takes the key otherwise.
 
+#include "core/RequiredHook.h"
 #include "workspace/LocalDeletion.h"
 #include "workspace/LocalSelection.h"
 
@@ -30,7 +31,7 @@ class LocalSelectionPane : public QObject {
     Q_OBJECT
 public:
     // The state the selection's commands depend on, asked of the window at each update.
-    using Inputs = std::function<LocalSelectionInputs()>;
+    using Inputs = Required<LocalSelectionInputs()>;
 
     // The window's controls the list's keys, focus and menu reach; any may be absent.
     struct Controls {
@@ -50,8 +51,7 @@ public:
 
     // The widgets are the window's; the model is the local explorer's list model shown by the list.
     LocalSelectionPane(QTreeView* list, LocalListModel& model, QLineEdit* text3, Controls controls, Notifier& notifier,
-                       const MBLanguages& language, Inputs inputs, std::function<bool()> busy = {},
-                       QObject* parent = nullptr);
+                       const MBLanguages& language, Inputs inputs, Required<bool()> busy, QObject* parent = nullptr);
 
     void setDeleter(FileDeleter deleter) { m_deleter = std::move(deleter); }
 
@@ -97,7 +97,7 @@ private:
     const MBLanguages& m_language;
     FileDeleter m_deleter;
     Inputs m_inputs;
-    std::function<bool()> m_busy; // a nested wait runs: the list's keys wait for it to end
+    Required<bool()> m_busy; // a nested wait runs: the list's keys wait for it to end
     bool m_updating = false;
     QPoint m_pressPos;
     bool m_pressOnItem = false;

@@ -71,12 +71,11 @@ LocalSelectionInputs LocalSelectionWiring::inputs() const
 {
     const Hooks& q = m_queries;
     LocalSelectionInputs in;
-    in.ftpSessionOpen = q.ftpSessionOpen && q.ftpSessionOpen();
-    if (q.activity)
-        in.activityAsked = q.activity();
-    in.currentTerminalDir = q.terminalFolder ? q.terminalFolder() : QString();
+    in.ftpSessionOpen = q.ftpSessionOpen();
+    in.activityAsked = q.activity();
+    in.currentTerminalDir = q.terminalFolder();
     in.typeFilter = m_ui.combo2->currentText();
-    in.packResetEnabled = q.packResetOn && q.packResetOn();
+    in.packResetEnabled = q.packResetOn();
     return in;
 }
 

@@ -5,6 +5,7 @@
 // favourite entries of the tree's menu). The window connects the selection pane's signals.
 
 #include "LocalPaneControls.h"
+#include "core/RequiredHook.h"
 
 #include <QObject>
 #include <QString>
@@ -27,12 +28,12 @@ struct MainWindowControls;
 class LocalSelectionWiring : public QObject {
     Q_OBJECT
 public:
-    // The state the selection's commands depend on, asked at each update; an empty query answers "no" or "".
+    // The state the selection's commands depend on, asked at each update.
     struct Hooks {
-        std::function<bool()> ftpSessionOpen;
-        std::function<uint8_t()> activity;       // the activity asked: 2, the diagnostic, sends nothing
-        std::function<QString()> terminalFolder; // the terminal list's folder, "\" at its root
-        std::function<bool()> packResetOn;       // the pack list's reset is switched on
+        Required<bool()> ftpSessionOpen;
+        Required<uint8_t()> activity;       // the activity asked: 2, the diagnostic, sends nothing
+        Required<QString()> terminalFolder; // the terminal list's folder, "\" at its root
+        Required<bool()> packResetOn;       // the pack list's reset is switched on
     };
 
     // The favourites are read when the window is first shown (a batch run never shows it). volumes: what the

@@ -43,8 +43,7 @@ void MainSessionWindow::SetLinkStatus(const QString& text)
 
 void MainSessionWindow::ProgressComment(const QString& text)
 {
-    if (m_parts.progressComment)
-        m_parts.progressComment(text);
+    m_parts.progressComment(text);
 }
 
 QString& MainSessionWindow::CurrentTerminalDir()
@@ -98,7 +97,7 @@ FtpCredentials MainSessionWindow::credentials() const
 
 QString MainSessionWindow::PhonebookPort() const
 {
-    return m_parts.phonebookPort ? m_parts.phonebookPort() : QString();
+    return m_parts.phonebookPort();
 }
 
 uint8_t MainSessionWindow::ActivityAsked() const

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/RequiredHook.h"
 #include "session/SessionWindow.h"
 
 #include <QPointer>
 #include <QString>
-#include <functional>
 
 class QLineEdit;
 
@@ -22,8 +22,8 @@ class WindowStatusBars;
 
 // What the session reaches on the main window through other parts of the program.
 struct MainSessionWindowHooks {
-    std::function<void(const QString&)> progressComment; // the progress window of the run
-    std::function<QString()> phonebookPort;              // the port of the program's dial-up entry
+    Required<void(const QString&)> progressComment; // the progress window of the run
+    Required<QString()> phonebookPort;              // the port of the program's dial-up entry
 };
 
 // The main window's parts the adapter works on: its controls, status bars, trace box, texts and commands.
@@ -40,7 +40,7 @@ struct MainSessionWindowControls {
 class MainSessionWindow : public SessionWindow {
 public:
     MainSessionWindow(MainSessionWindowControls view, AppSettings& settings, BatchRun& batch, TerminalSession& session,
-                      MainSessionWindowHooks parts = {});
+                      MainSessionWindowHooks parts);
     ~MainSessionWindow() override;
 
     const MBLanguages& language() const override;

@@ -438,6 +438,13 @@ void MainWindowControls::buildPanes(QMainWindow& window)
 void MainWindowControls::buildStatusBar(QMainWindow& window)
 {
     statusBar2 = statusBar(&window, "StatusBar2");
+    // The bar draws its own message only left of its panels, where they leave no room: a message shows here.
+    bar2Message = panel(statusBar2, "StatusMessage", 3);
+    bar2Message->hide();
+    QObject::connect(statusBar2, &QStatusBar::messageChanged, bar2Message, [label = bar2Message](const QString& text) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    });
     for (int i = 0; i < 4; ++i) {
         const QByteArray name = "Panel" + QByteArray::number(i + 1);
         bar2Panels[i] = panel(statusBar2, name.constData(), i == 3 ? 2 : 1);

@@ -102,6 +102,7 @@ struct MainWindowControls {
     QStatusBar* statusBar3 = nullptr;
     QStatusBar* statusBar4 = nullptr;
     std::array<QLabel*, 4> bar2Panels{};
+    QLabel* bar2Message = nullptr; // StatusBar2's message (showMessage), shown only while one stands
     std::array<QLabel*, 2> bar3Panels{};
     QLabel* bar4Text = nullptr;
     QLabel* bar1Text = nullptr;

@@ -18,16 +18,19 @@ QString QuitProcedure::label(const char* key) const
 
 bool QuitProcedure::linkDown() const
 {
-    return !m_parts.linkState || m_parts.linkState() == kLinkStateDown;
+    return m_parts.linkState() == kLinkStateDown;
 }
 
 bool QuitProcedure::run(Question question)
 {
-    const bool busy = m_parts.busy && m_parts.busy();
+    const bool busy = m_parts.busy();
     if (busy || m_quitting) {
         QApplication::beep();
-        if (busy)
-            m_parts.trace(label("MSG_BusyNoQuit"));
+        if (busy) {
+            const QString why = label("MSG_BusyNoQuit");
+            m_parts.trace(why);
+            m_parts.sayRefused(why);
+        }
         return false;
     }
     if (question == Question::Asked &&
@@ -40,7 +43,7 @@ bool QuitProcedure::run(Question question)
         m_parts.takeLinkDown();
         waitForLinkDown();
     }
-    if (MBApplications* child = m_parts.childProgram ? m_parts.childProgram() : nullptr; child && child->AppIsRunning())
+    if (MBApplications* child = m_parts.childProgram(); child && child->AppIsRunning())
         child->AppTerminate(0);
     return true;
 }

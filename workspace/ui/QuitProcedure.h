@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/RequiredHook.h"
 #include "core/RuntimeTimings.h"
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class QWidget;
 
@@ -14,21 +14,23 @@ class MBApplications;
 class MBLanguages;
 class Notifier;
 
-// The user's close of the main window: refused while a nested wait runs or while an earlier close is under
-// way; asked; then the environment is saved, the link is taken down (waiting a bounded time) and the child
-// program is ended.
+// The user's close of the main window: refused while a nested wait runs (the user is told why) or while an
+// earlier close is under way; asked; then the environment is saved, the link is taken down (waiting a bounded
+// time) and the child program is ended.
 class QuitProcedure {
 public:
     struct Services {
         Notifier& notifier;
         const MBLanguages& language; // the window's own
         QWidget* owner = nullptr;
-        std::function<bool()> busy;
-        std::function<void()> saveEnvironment;
-        std::function<int32_t()> linkState; // kLinkStateUp or kLinkStateDown; empty: the link counts as down
-        std::function<void()> takeLinkDown;
-        std::function<void(const QString&)> trace;
-        std::function<MBApplications*()> childProgram;
+        Required<bool()> busy;
+        Required<void()> saveEnvironment;
+        Required<int32_t()> linkState; // kLinkStateUp or kLinkStateDown
+        Required<void()> takeLinkDown;
+        Required<void(const QString&)> trace;
+        // Tells the user, where the window shows it, why the close was refused.
+        Required<void(const QString&)> sayRefused;
+        Required<MBApplications*()> childProgram;
         int linkDownWaitMs = RuntimeTimings{}.quitLinkDownWaitMs; // how long the close waits for the link to go down
     };
 

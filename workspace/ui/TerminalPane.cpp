@@ -74,30 +74,41 @@ TerminalPane::TerminalPane(TerminalPaneControls window, const SessionRuntimeStat
     QTreeView* treeView1 = ui.treeView1;
 
     // What the pane asks; what it reports comes out as its view's signals, which the assembly connects.
-    TerminalExplorerHooks queries;
-    queries.sessionProtocol = [settings] { return settings->gNTProtocol; };
-    queries.activityAsked = [commands] { return commands->activityAsked(); };
-    queries.catalogFilterItems = [combo2] {
-        QStringList items;
-        for (int i = 0; combo2 && i < combo2->count(); ++i)
-            items.append(combo2->itemText(i));
-        return items;
+    TerminalExplorerHooks queries{
+        .localSelection = [listView1] { return selectedLocalItems(listView1); },
+        .localFolder =
+            [commands] {
+                const QString folder = commands->currentLocalFolder();
+                return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+            },
+        // The tree's root ("My Computer") holds no path: nothing is got there.
+        .treeFolder =
+            [treeView1] {
+                if (!treeView1 || !treeView1->selectionModel())
+                    return QString();
+                const QModelIndexList selected = treeView1->selectionModel()->selectedRows();
+                const QModelIndex node = selected.isEmpty() ? treeView1->currentIndex() : selected.first();
+                return node.isValid() ? node.data(LocalRole::FullPath).toString() : QString();
+            },
+        // Read at each download: the settings say which catalogue lists are asked about first.
+        .confirmations =
+            [settings] {
+                return DownloadConfirmations{.mockup = settings->gConfirmMockupCatDL,
+                                             .prod = settings->gConfirmProdCatDL,
+                                             .other = settings->gConfirmOtherCatDL};
+            },
+        .downloadEnabled = [commands] { return commands->DownloadEnabled(); },
+        .isBusy = [commands] { return commands->isBusy(); },
+        .sessionProtocol = [settings] { return settings->gNTProtocol; },
+        .activityAsked = [commands] { return commands->activityAsked(); },
+        .catalogFilterItems =
+            [combo2] {
+                QStringList items;
+                for (int i = 0; combo2 && i < combo2->count(); ++i)
+                    items.append(combo2->itemText(i));
+                return items;
+            },
     };
-    queries.localSelection = [listView1] { return selectedLocalItems(listView1); };
-    queries.localFolder = [commands] {
-        const QString folder = commands->currentLocalFolder();
-        return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-    };
-    // The tree's root ("My Computer") holds no path: nothing is got there.
-    queries.treeFolder = [treeView1] {
-        if (!treeView1 || !treeView1->selectionModel())
-            return QString();
-        const QModelIndexList selected = treeView1->selectionModel()->selectedRows();
-        const QModelIndex node = selected.isEmpty() ? treeView1->currentIndex() : selected.first();
-        return node.isValid() ? node.data(LocalRole::FullPath).toString() : QString();
-    };
-    queries.downloadEnabled = [commands] { return commands->DownloadEnabled(); };
-    queries.isBusy = [commands] { return commands->isBusy(); };
 
     TerminalExplorerControls widgets;
     widgets.listView2 = ui.listView2;
@@ -107,7 +118,6 @@ TerminalPane::TerminalPane(TerminalPaneControls window, const SessionRuntimeStat
     // Terminal items dropped on the local panes: handled here before the panes' own drops see them.
     widgets.uploadDropTargets = {listView1, treeView1};
     widgets.contextMenu = ui.mnuContextuel;
-    widgets.window = &window.window;
     m_view = std::make_unique<TerminalExplorerView>(m_context, session, widgets, std::move(queries));
     connect(m_view.get(), &TerminalExplorerView::showAllLocalFilesAsked, this, &TerminalPane::showAllLocalFiles);
 

@@ -30,7 +30,7 @@ class Wininet;
 
 // The main window's parts the pane works on.
 struct TerminalPaneControls {
-    QWidget& window; // disabled while a transfer runs; owns the pane's windows
+    QWidget& window; // owns the pane's windows (the copy progress window)
     const MainWindowControls& controls;
     TraceBox& trace;
     const MBLanguages& language;

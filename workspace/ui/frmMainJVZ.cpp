@@ -83,11 +83,12 @@ frmMainJVZ::frmMainJVZ(Services services, AppSettings& settings, BatchRun& batch
                                 .linkState = m_linkState,
                                 .takeLinkDown = [this] { emit disconnectAsked(); },
                                 .trace = [this](const QString& line) { m_trace->add(line); },
+                                .sayRefused = [this](const QString& why) { sayQuitRefused(why); },
                                 .childProgram = [this] { return m_childProgram.get(); },
                                 .linkDownWaitMs = services.linkDownWaitMs});
     m_layout = new MainWindowLayout(m_ui, this);
     connectCommands();
-    wireCatalogueAuthoring();
+    wireCatalogueAuthoring(services.volumes);
     // Pointer moves over these give the window its default pointer back.
     for (QWidget* w : {static_cast<QWidget*>(m_ui.statusBar3), static_cast<QWidget*>(m_ui.statusBar4),
                        static_cast<QWidget*>(m_ui.tlbIcon)})
@@ -157,26 +158,33 @@ QString frmMainJVZ::label(const char* key) const
 
 // ---------------------------------------------------------------------------------------------- catalogue authoring
 
-void frmMainJVZ::wireCatalogueAuthoring()
+void frmMainJVZ::wireCatalogueAuthoring(const VolumeSource* volumes)
 {
-    CatalogueAuthoring::Context c;
-    c.settings = &m_settings;
-    c.language = &m_language;
-    c.notifier = &m_notifier;
-    c.writer = &AtomicFileWriter::standard();
-    c.window = this;
-    c.selection = [this] { return CatalogueAuthoring::selectedPaths(*m_ui.listView1); };
-    c.currentFolder = [this] { return m_currentLocalFolder; };
-    c.filterText = [this] { return m_ui.combo2->currentText(); };
-    c.filterItems = [this] { return CatalogueAuthoring::itemTexts(*m_ui.combo2); };
-    c.productCodes = [this] {
-        QStringList codes;
-        for (const ProductCodeTable::Entry& e : m_products.entries())
-            codes << e.code.toUpper();
-        return codes;
-    };
-    c.setFilterText = [this](const QString& text) { m_ui.combo2->setCurrentText(text); };
-    c.now = [] { return QDateTime::currentDateTime(); };
+    CatalogueAuthoring::Context c{.settings = &m_settings,
+                                  .language = &m_language,
+                                  .notifier = &m_notifier,
+                                  .writer = &AtomicFileWriter::standard(),
+                                  .volumes = volumes,
+                                  .window = this,
+                                  .selection = [this] { return CatalogueAuthoring::selectedPaths(*m_ui.listView1); },
+                                  .currentFolder = [this] { return m_currentLocalFolder; },
+                                  .filterText = [this] { return m_ui.combo2->currentText(); },
+                                  .filterItems = [this] { return CatalogueAuthoring::itemTexts(*m_ui.combo2); },
+                                  .productCodes =
+                                      [this] {
+                                          QStringList codes;
+                                          for (const ProductCodeTable::Entry& e : m_products.entries())
+                                              codes << e.code.toUpper();
+                                          return codes;
+                                      },
+                                  .setFilterText = [this](const QString& text) { m_ui.combo2->setCurrentText(text); },
+                                  // The folder on screen is listed again (the drives at the root hold no written file).
+                                  .refreshLocalList =
+                                      [this] {
+                                          if (m_localExplorer && !m_localExplorer->CurrentLocalFolder().isEmpty())
+                                              m_localExplorer->MajListeFichiers(m_localExplorer->currentNativeFolder());
+                                      },
+                                  .now = [] { return QDateTime::currentDateTime(); }};
     m_authoring = std::make_unique<CatalogueAuthoring>(std::move(c));
     CatalogueAuthoring* a = m_authoring.get();
     m_commands->wireCommand(Command::CatalogCreate, [a] { a->MNU_Catalog_create_Click(); });
@@ -448,8 +456,7 @@ void frmMainJVZ::Form_Activate()
 
 void frmMainJVZ::FillDefaultConnectionCombo()
 {
-    if (m_fillConnectionList)
-        m_fillConnectionList(*m_ui.comboDefaultConnection);
+    m_fillConnectionList(*m_ui.comboDefaultConnection);
 }
 
 void frmMainJVZ::showWindow()
@@ -484,11 +491,9 @@ void frmMainJVZ::Timer4_Timer()
 {
     m_timer4->stop();
     m_ending = true;
-    if (m_hooks.unloadProgressWindow)
-        m_hooks.unloadProgressWindow();
+    m_hooks.unloadProgressWindow();
     close();
-    if (m_hooks.endProgram)
-        m_hooks.endProgram();
+    m_hooks.endProgram();
 }
 
 void frmMainJVZ::closeEvent(QCloseEvent* event)
@@ -503,8 +508,7 @@ void frmMainJVZ::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
-    if (m_hooks.quitApplication)
-        m_hooks.quitApplication();
+    m_hooks.quitApplication();
 }
 
 void frmMainJVZ::quitWithoutQuestion()
@@ -526,13 +530,17 @@ void frmMainJVZ::quitWithoutQuestion()
         return;
     m_ending = true;
     close();
-    if (m_hooks.quitApplication)
-        m_hooks.quitApplication();
+    m_hooks.quitApplication();
 }
 
 bool frmMainJVZ::Form_QueryUnload()
 {
     return m_quit->run();
+}
+
+void frmMainJVZ::sayQuitRefused(const QString& why)
+{
+    m_ui.statusBar2->showMessage(why, m_statusMessageMs);
 }
 
 void frmMainJVZ::SaveEnvironment()

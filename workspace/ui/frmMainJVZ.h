@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/MBLanguages.h"
+#include "core/RequiredHook.h"
 #include "core/Startup.h"
 #include "workspace/LocalListing.h"
 #include "workspace/LocalSelection.h"
@@ -54,9 +55,9 @@ class frmMainJVZ : public QMainWindow, public StartupMainWindow {
 public:
     // What the window calls outside itself.
     struct Hooks {
-        std::function<void()> quitApplication;      // the user closed the window: end the run
-        std::function<void()> unloadProgressWindow; // Timer4: the progress window goes first
-        std::function<void()> endProgram;           // Timer4: then the program ends
+        Required<void()> quitApplication;      // the user closed the window: end the run
+        Required<void()> unloadProgressWindow; // Timer4: the progress window goes first
+        Required<void()> endProgram;           // Timer4: then the program ends
     };
 
     // What the window is given by its assembly.
@@ -65,11 +66,10 @@ public:
         UserSettingsStore& userStore; // the per-user window state
         ProcessRunner& runner;        // the window's child program (ended on quit when it still runs)
         Hooks hooks;
-        std::function<void(QComboBox&)> fillConnectionList; // Combo_DefaultConnection from the phonebook
-        std::function<int32_t()>
-            linkState; // the dial-up link's state (kLinkStateUp, kLinkStateDown); empty: always down
-        TerminalSession* terminalSession = nullptr;               // the terminal folder the terminal list shows
-        const TerminalInfoFields* terminalInfo = nullptr;         // the connected terminal's product code
+        Required<void(QComboBox&)> fillConnectionList;    // Combo_DefaultConnection from the phonebook
+        Required<int32_t()> linkState;                    // the dial-up link's state (kLinkStateUp, kLinkStateDown)
+        TerminalSession* terminalSession = nullptr;       // the terminal folder the terminal list shows
+        const TerminalInfoFields* terminalInfo = nullptr; // the connected terminal's product code
         int linkDownWaitMs = RuntimeTimings{}.quitLinkDownWaitMs; // how long the quit waits for the link to go down
         int statusMessageMs = RuntimeTimings{}.statusMessageMs;   // how long a favourites message stands
         int folderReadWaitMs = RuntimeTimings{}.folderReadWaitMs; // how long a local folder read is waited for
@@ -172,10 +172,12 @@ private:
     void deleteListSelection();
     void refreshFocusedList();
     void connectCommands();
-    void wireCatalogueAuthoring();
+    void wireCatalogueAuthoring(const VolumeSource* volumes);
     void FillDefaultConnectionCombo();
     void Form_Load();
     bool Form_QueryUnload();
+    // A close refused while a nested wait runs: the status bar says why.
+    void sayQuitRefused(const QString& why);
     void showContextMenu(QWidget* view, const QPoint& globalPos);
     QString label(const char* key) const;
 
@@ -183,8 +185,8 @@ private:
     BatchRun& m_batch;
     Notifier& m_notifier;
     Hooks m_hooks;
-    std::function<void(QComboBox&)> m_fillConnectionList;
-    std::function<int32_t()> m_linkState;
+    Required<void(QComboBox&)> m_fillConnectionList;
+    Required<int32_t()> m_linkState;
     UserSettingsStore& m_userStore;
     std::function<bool(const QString&)> m_openDocument;
     std::function<bool(const QString&)> m_makeFolder;

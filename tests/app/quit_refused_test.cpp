@@ -1,0 +1,120 @@
+// A quit asked while a transfer runs, on the window as the program assembles it, against a terminal whose data
+// crawls: the close is refused, as before, and the status bar says why in the window's language; the transfer
+// goes on to its end, and the quit asked after it is asked and done.
+
+#include "RowName.h"
+#include "TerminalWindow.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+
+using namespace jvz;
+
+namespace {
+
+const QHostAddress kTerminalAddress(QStringLiteral("127.0.61.6"));
+// 2,000 bytes a second: the 8,000-byte file takes 4 s, and the quit comes 1 s in.
+constexpr int kTerminalRate = 2000;
+constexpr int kFileBytes = 4 * kTerminalRate;
+constexpr int kQuitAtMs = 1000;
+
+jvztest::FtpServerFixture::Options crawlingTerminal()
+{
+    return jvztest::SlowTerminal{kTerminalRate}.options();
+}
+
+struct QuitRow {
+    const char* what;
+    int16_t language;
+    QString refusal;  // the status bar's text
+    QString question; // the quit's question, once the transfer is over
+};
+
+const QuitRow kQuitRows[] = {
+    {"English", 1, QStringLiteral("Wait until the running operation ends"),
+     QStringLiteral("Do you really want to quit?")},
+    {"French", 2, QString::fromUtf8("Attendez la fin de l'op\u00e9ration en cours"),
+     QStringLiteral("Voulez-vous vraiment quitter ?")},
+};
+
+class QuitDuringTransfer : public ::testing::TestWithParam<QuitRow> {
+protected:
+    jvztest::TerminalWindow tw{crawlingTerminal(), kTerminalAddress};
+    jvztest::ScriptedTerminalPeer peer{jvztest::m40DownloadAuthorised()};
+};
+
+// What the window shows when the quit is refused.
+struct AtRefusal {
+    bool closed = true;
+    bool busy = false;
+    bool visible = false;
+    QString message; // the status bar's current message
+    QString shown;   // its text as the bar shows it
+    bool shownVisible = false;
+    size_t boxes = 0;
+};
+
+TEST_P(QuitDuringTransfer, TheRefusalIsShownAndTheQuitWorksAfterTheTransfer)
+{
+    const QuitRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(tw.start(row.language));
+    QByteArray diag(kFileBytes, '\0');
+    for (int i = 0; i < kFileBytes; ++i)
+        diag[i] = char((i * 7) & 0xff);
+    ASSERT_TRUE(tw.ftp->putLocal(QStringLiteral("\\SWAP\\DIAG.DIA"), diag));
+    ASSERT_NO_FATAL_FAILURE(tw.connectAndList(peer));
+    const QString folder = QString::fromStdString(jvztest::makeScratchDir("fetched")) + u'/';
+    ASSERT_NO_FATAL_FAILURE(tw.openLocal(folder, QStringLiteral("*.*")));
+    ASSERT_NO_FATAL_FAILURE(jvztest::goToRow(tw.listView2, QStringLiteral("DIAG.DIA")));
+    frmMainJVZ& window = *tw.window;
+    ASSERT_TRUE(window.controls().action(Command::Upload)->isEnabled());
+
+    AtRefusal at;
+    QTimer::singleShot(kQuitAtMs, &window, [&] {
+        at.boxes = tw.world.notifier.shown.size();
+        at.closed = window.close();
+        at.busy = window.commands().isBusy();
+        at.visible = window.isVisible();
+        at.message = window.controls().statusBar2->currentMessage();
+        auto* shown = window.controls().statusBar2->findChild<QLabel*>(QStringLiteral("StatusMessage"));
+        at.shown = shown ? shown->text() : QString();
+        at.shownVisible = shown && shown->isVisible();
+        at.boxes = tw.world.notifier.shown.size() - at.boxes;
+        const QString shot = QStringLiteral("quit_refused_%1.png").arg(QLatin1String(row.what));
+        QTest::qWait(50); // the message laid out before the grab
+        EXPECT_TRUE(window.grab().save(jvztest::screenshotFolder() + u'/' + shot));
+    });
+    QElapsedTimer transfer;
+    transfer.start();
+    window.controls().action(Command::Upload)->trigger();
+    const qint64 transferMs = transfer.elapsed();
+
+    EXPECT_FALSE(at.closed) << "a quit is refused while the transfer runs";
+    EXPECT_TRUE(at.busy);
+    EXPECT_TRUE(at.visible);
+    EXPECT_EQ(at.boxes, 0u) << "no box stops the transfer";
+    EXPECT_EQ(at.message, row.refusal);
+    EXPECT_EQ(at.shown, row.refusal);
+    EXPECT_TRUE(at.shownVisible) << "the status bar shows the message";
+    EXPECT_TRUE(window.traceBox().text().contains(row.refusal));
+    // The transfer went on to its end.
+    EXPECT_GE(transferMs, kQuitAtMs);
+    EXPECT_EQ(jvztest::readFileBytes((folder + QStringLiteral("DIAG.DIA")).toStdString()), diag.toStdString());
+    EXPECT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, jvztest::kTerminalBoundMs));
+    std::printf("%s: transfer %lld ms, quit refused at %d ms with \"%s\"\n", row.what,
+                static_cast<long long>(transferMs), kQuitAtMs, at.message.toUtf8().constData());
+
+    // Now the quit is asked, and Yes ends the run.
+    const size_t before = tw.world.notifier.shown.size();
+    EXPECT_TRUE(window.close());
+    ASSERT_EQ(tw.world.notifier.shown.size(), before + 1);
+    EXPECT_EQ(tw.world.notifier.shown.back().text, row.question);
+    EXPECT_EQ(tw.world.quits, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuitDuringTransfer, ::testing::ValuesIn(kQuitRows), jvztest::RowName());
+
+} // namespace
