@@ -345,7 +345,8 @@ TEST(SafeTransferOverOldFile, RefusedStepsNeverLoseBothFiles)
           "STOR APP.SGN"},
          "",
          "new",
-         {"<TRC_LeftOnTerminal>TMP3512", "RNFR TMP3512 RNTO APP.SGN : STOR APP.SGN"}},
+         {"<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512", "<MSG_OldFileDeleted> \\SWAP\\APP.SGN",
+          "RNFR TMP3512 RNTO APP.SGN : STOR APP.SGN"}},
         {"temporary file not deleted either",
          false,
          {"DELE APP.SGN", "DELE TMP3512"},
@@ -354,7 +355,7 @@ TEST(SafeTransferOverOldFile, RefusedStepsNeverLoseBothFiles)
           "DELE TMP3512"},
          "old",
          "new",
-         {"<TRC_LeftOnTerminal>TMP3512"}},
+         {"<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -379,6 +380,15 @@ TEST(SafeTransferOverOldFile, RefusedStepsNeverLoseBothFiles)
         if (!c.done) {
             ASSERT_FALSE(world.host.reports.empty());
             EXPECT_EQ(world.host.reports[0].operation, QStringLiteral("FtpPutFile"));
+        }
+        // What stands where it should not is named in the last report, and kept for the run's result.
+        QStringList left;
+        for (const QString& line : world.host.traces)
+            if (line.startsWith(QStringLiteral("<MSG_")))
+                left.prepend(line);
+        EXPECT_EQ(world.batch.leftOnTerminal, left);
+        if (!left.isEmpty()) {
+            EXPECT_EQ(world.host.reports.back().remark, left.join(QStringLiteral("\r\n")));
         }
         EXPECT_FALSE(cancelled);
     }
