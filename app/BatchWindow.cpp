@@ -91,10 +91,10 @@ QString BatchWindow::PhonebookPort() const
     return m_hooks.phonebookPort();
 }
 
-void BatchWindow::ReportFtpError(uint32_t error, const QString& operation)
+void BatchWindow::ReportFtpError(uint32_t error, const QString& operation, const QString& remark)
 {
     if (m_runtime)
-        m_runtime->wininet().ReportFtpError(error, operation, m_language);
+        m_runtime->wininet().ReportFtpError(error, operation, m_language, remark);
 }
 
 } // namespace jvz

@@ -63,7 +63,7 @@ public:
     // TransferHost
     void setTransferStatus(const QString&) override {}
     void trace(const QString& line) override { AddTrace(line); }
-    void ReportFtpError(uint32_t error, const QString& operation) override;
+    void ReportFtpError(uint32_t error, const QString& operation, const QString& remark = QString()) override;
     TransferProgress* progressWindow() override { return nullptr; }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/BatchErrorCode.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace jvz {
@@ -27,6 +28,9 @@ struct BatchRun : BatchErrorCode {
     bool gSerialLink = true;   // false: plain network link, no dial
     bool gShowProgress = true; // the progress window is shown during a batch run
     int stopSignal = 0;        // the signal that stopped the run (SIGTERM...); 0 while none came
+    // Lines naming what failed transfers left on the terminal (a temporary name, a cut file, an old copy deleted),
+    // in the order met: a stop's result keeps them, whatever else it leaves out.
+    QStringList leftOnTerminal;
 };
 
 } // namespace jvz

@@ -105,6 +105,11 @@ qint64 fetchMaxBytes(const FtpTimeouts& timeouts, const FetchBound& bound)
     case FetchBound::Kind::ControlFile:
         return timeouts.controlFileMaxBytes;
     case FetchBound::Kind::Listed:
+        // One byte past an exact size is already too many (a cap of 0 would mean none).
+        if (bound.exact && bound.listedBytes >= 0) {
+            const qint64 cap = std::max<qint64>(1, bound.listedBytes);
+            return timeouts.unlistedMaxBytes > 0 ? std::min(cap, timeouts.unlistedMaxBytes) : cap;
+        }
         if (bound.listedBytes >= 0) {
             const qint64 margin = std::max(timeouts.listedMarginBytes, bound.listedBytes / 8);
             const qint64 cap = std::min(bound.listedBytes, std::numeric_limits<qint64>::max() - margin) + margin;

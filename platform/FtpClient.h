@@ -25,6 +25,8 @@ inline constexpr uint32_t WriteFault = 29;
 inline constexpr uint32_t ReadFault = 30;
 inline constexpr uint32_t InvalidParameter = 87;
 inline constexpr uint32_t DiskFull = 112;
+// The system's "data is invalid": a get that ended short of, or past, the size the terminal gave just before it.
+inline constexpr uint32_t SizeMismatch = 13;
 // The system's "file too large": a get the terminal sent past the cap its own size for the file gave.
 inline constexpr uint32_t LargerThanListed = 223;
 inline constexpr uint32_t Timeout = 12002;
@@ -76,9 +78,14 @@ struct FetchBound {
     enum class Kind { ControlFile, Listed, Unlisted };
     Kind kind = Kind::Unlisted;
     qint64 listedBytes = -1; // Listed: the size the terminal gave (listing or SIZE); unknown (-1) counts as Unlisted
+    // The size was asked just before the get (SIZE), so the file must arrive with exactly that many bytes: one
+    // byte past it breaks the get off, and a get that ends short of it is a failure (SizeMismatch) that keeps the
+    // older local file. A listing can be old: a listed size only bounds the get.
+    bool exact = false;
 
     static FetchBound controlFile() { return {Kind::ControlFile, -1}; }
     static FetchBound listed(qint64 bytes) { return {Kind::Listed, bytes}; }
+    static FetchBound sized(qint64 bytes) { return {Kind::Listed, bytes, bytes >= 0}; }
     static FetchBound unlisted() { return {Kind::Unlisted, -1}; }
 };
 
@@ -119,7 +126,8 @@ public:
     // the whole file has arrived, so a failed get leaves an existing local file as it was. A get that would
     // bring more than its bound allows breaks off as an oversized listing does, with InternalError, the
     // temporary file never past the cap (the session stays); one that outlasts its total bound ends with
-    // Timeout, and the session with it. A listed file's cap is LargerThanListed, the other caps InternalError.
+    // Timeout, and the session with it. A listed file's cap is LargerThanListed, the other caps InternalError;
+    // a get of an exact size that brings another number of bytes is SizeMismatch, the local file left as it was.
     virtual uint32_t getFile(const QByteArray& remoteName, const QString& localPath, FetchBound bound) = 0;
     // The size the terminal gives for a file (SIZE, in binary), so a get by name gets a bound that follows
     // from it. A terminal that cannot tell refuses (ExtendedError, the session stays).

@@ -203,12 +203,20 @@ uint32_t CurlFtpClient::Impl::getFile(const QByteArray& remoteName, const QStrin
     session.totalMs = qint64(std::max(0, fetchTotalSeconds(session.timeouts, bound))) * 1000;
     uint32_t error = session.perform({}, Bound::TransferFloor);
     session.target = nullptr;
+    const bool sizeFollowed = fetchCapFollowsSize(session.timeouts, bound);
     if (session.tooLong) {
         qCWarning(lcTransfer) << "FTP get broken off: more than" << session.targetMaxBytes << "bytes";
-        error = fetchCapFollowsSize(session.timeouts, bound) ? FtpError::LargerThanListed : FtpError::InternalError;
+        error = !sizeFollowed ? FtpError::InternalError
+                : bound.exact ? FtpError::SizeMismatch
+                              : FtpError::LargerThanListed;
     } else if (error == FtpError::WriteFault)
         error = localWriteError(replacement->error().number, FtpError::WriteFault);
-    else if (error == FtpError::None && !replacement->commit())
+    else if (error == FtpError::None && bound.exact && session.targetBytes != bound.listedBytes) {
+        // Checked before the commit: a file short of its size would pass for the whole one.
+        qCWarning(lcTransfer) << "FTP get ended with" << session.targetBytes << "bytes of the" << bound.listedBytes
+                              << "the terminal gave";
+        error = FtpError::SizeMismatch;
+    } else if (error == FtpError::None && !replacement->commit())
         error = localWriteError(replacement->error().number, FtpError::WriteFault);
     // Dropping an uncommitted replacement discards the temporary file: an older file under the name stays.
     return finish(error);

@@ -464,6 +464,10 @@ void SessionRuntime::quitOnce()
         BatchRun& batch = m_state.batch;
         batch.gErrorCode = m_stop.code != 0 ? m_stop.code : static_cast<int16_t>(BatchCode::TransferCancelled);
         batch.gErrorText = m_stop.text.isEmpty() ? m_stop.message : m_stop.text + kCrLf + m_stop.message;
+        // What the broken-off calls left on the terminal is still there, and the result says so.
+        for (const QString& line : batch.leftOnTerminal)
+            if (!batch.gErrorText.contains(line))
+                batch.appendOnNewLine(line);
     }
     if (m_services.quitApplication)
         m_services.quitApplication();

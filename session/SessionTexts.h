@@ -88,6 +88,7 @@ inline constexpr TextKey kSessionTexts[] = {
     {"frmMainJVZ", "ErrorNumber:"},
     {"frmMainJVZ", "MSG_FileError"},
     {"frmMainJVZ", "MSG_FtpLargerThanListed"},
+    {"frmMainJVZ", "MSG_FtpSizeMismatch"},
     {"frmMainJVZ", "ExtendedError"},
     {"frmMainJVZ", "MSG_ERROR_INTERNET_INCORRECT_USER_NAME"},
     {"frmMainJVZ", "MSG_ERROR_INTERNET_INCORRECT_PASSWORD"},

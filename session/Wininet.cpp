@@ -26,6 +26,8 @@ const char* ftpErrorMessageKey(uint32_t error)
         return "MSG_FileError";
     case FtpError::LargerThanListed:
         return "MSG_FtpLargerThanListed";
+    case FtpError::SizeMismatch:
+        return "MSG_FtpSizeMismatch";
     case FtpError::IncorrectUserName:
         return "MSG_ERROR_INTERNET_INCORRECT_USER_NAME";
     case FtpError::IncorrectPassword:
@@ -87,15 +89,18 @@ uint32_t Wininet::FtpChangeDirectory(const QString& path, const MBLanguages& lan
     return error;
 }
 
-bool Wininet::ReportFtpError(uint32_t error, const QString& functionName, const MBLanguages& language)
+bool Wininet::ReportFtpError(uint32_t error, const QString& functionName, const MBLanguages& language,
+                             const QString& remark)
 {
-    const QString message = ftpErrorMessage(error, functionName, language, m_client.lastResponse());
+    QString message = ftpErrorMessage(error, functionName, language, m_client.lastResponse());
+    if (!remark.isEmpty())
+        message += kCrLf + remark;
     qCInfo(lcSession) << "FTP error" << error << "in" << functionName;
     if (!m_batch.gBatchMode)
         m_notifier.message(message, QStringLiteral("FTP Error"), MessageIcon::Critical, MessageButtons::Ok);
     m_batch.gErrorCode = static_cast<int16_t>(BatchCode::FtpOperationFailed);
     m_batch.appendLine(message);
-    return error != FtpError::ExtendedError && error != FtpError::LargerThanListed &&
+    return error != FtpError::ExtendedError && error != FtpError::LargerThanListed && error != FtpError::SizeMismatch &&
            ftpErrorMessageKey(error) != nullptr;
 }
 

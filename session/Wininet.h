@@ -12,8 +12,8 @@ class FtpClient;
 class MBLanguages;
 class Notifier;
 
-// Language key of the text of an FTP error number that has one (12003, a get past its listed size and the
-// five connection errors), else null.
+// Language key of the text of an FTP error number that has one (12003, a get past its listed size or not of the
+// size the terminal gave, and the five connection errors), else null.
 const char* ftpErrorMessageKey(uint32_t error);
 
 // The message of an FTP failure: "<ErrorIn> <function> <Function>." then the error's own text. lastResponse
@@ -35,9 +35,11 @@ public:
                                const MBLanguages& language);
     // 0 on success or for an empty path, else the reported error number. Terminal paths go as they are.
     uint32_t FtpChangeDirectory(const QString& path, const MBLanguages& language);
-    // Box (not in a batch run), the message added as a line to the result text, and code -10. True for the
-    // five connection errors that have a text of their own.
-    bool ReportFtpError(uint32_t error, const QString& functionName, const MBLanguages& language);
+    // Box (not in a batch run), the message added as a line to the result text, and code -10. A remark (what
+    // the failure left on the terminal) ends the message, in the box and the result alike. True for the five
+    // connection errors that have a text of their own.
+    bool ReportFtpError(uint32_t error, const QString& functionName, const MBLanguages& language,
+                        const QString& remark = QString());
     void FtpCloseConnection();
 
     FtpClient& client() { return m_client; }

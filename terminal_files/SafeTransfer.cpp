@@ -54,15 +54,89 @@ uint32_t cancellablePut(TransferContext& ctx, const QString& localPath, const QB
     return ctx.ftp.putFile(localPath, remoteName);
 }
 
-// What a cancelled put left on the terminal goes, where the terminal lets it; a refusal is reported and the
-// trace names the file left.
-void removeCutShortFile(TransferContext& ctx, const QByteArray& name)
+// What a put left on the terminal that the run did not mean there.
+enum class Leftover {
+    CutShort,            // part of the file, or maybe all of it: the put did not end well
+    WholeUnderTemporary, // the new file, whole, under the temporary name
+    OldFileDeleted,      // the older file under the name went, and the new one did not take its place
+};
+
+// One line naming it: its text and the terminal's path of the file.
+QString leftoverLine(const TransferContext& ctx, Leftover kind, const QByteArray& directory, const QByteArray& name)
 {
-    const uint32_t error = ctx.ftp.isOpen() ? ctx.ftp.deleteFile(name) : FtpError::InvalidHandle;
-    if (error == FtpError::None)
+    const char* key = nullptr;
+    switch (kind) {
+    case Leftover::CutShort:
+        key = "MSG_LeftCutShort";
+        break;
+    case Leftover::WholeUnderTemporary:
+        key = "MSG_LeftUnderTemporaryName";
+        break;
+    case Leftover::OldFileDeleted:
+        key = "MSG_OldFileDeleted";
+        break;
+    }
+    return ctx.label(key) + u' ' + Cp1252::decode(directory + name);
+}
+
+// The lines go to the trace and stay with the run's result, which a stop signal writes anew.
+void recordLeftovers(TransferContext& ctx, const QStringList& left)
+{
+    for (const QString& line : left) {
+        ctx.host.trace(line);
+        ctx.batch.leftOnTerminal.append(line);
+    }
+}
+
+// A failure's report, naming what it left on the terminal: in the box and the result alike.
+void reportLeaving(TransferContext& ctx, uint32_t error, const QString& operation, const QStringList& left)
+{
+    recordLeftovers(ctx, left);
+    ctx.host.ReportFtpError(error, operation, left.join(kCrLf));
+}
+
+// What is left when no failure of its own can carry it (a cancel on a session gone meanwhile).
+void reportLeftoversAlone(TransferContext& ctx, const QStringList& left)
+{
+    recordLeftovers(ctx, left);
+    const QString text = left.join(kCrLf);
+    if (ctx.batch.gBatchMode) {
+        if (ctx.batch.gErrorText.isEmpty())
+            ctx.batch.gErrorText = text;
+        else
+            ctx.batch.appendOnNewLine(text);
+    }
+    ctx.notifier.message(text, QString(), MessageIcon::Exclamation, MessageButtons::Ok);
+}
+
+// A file the run did not mean on the terminal goes, where the terminal lets it; what stays is reported with
+// the delete's error and named. A session already gone cannot send the delete.
+void removeFromTerminal(TransferContext& ctx, const QByteArray& directory, const QByteArray& name, Leftover kind)
+{
+    const QStringList left{leftoverLine(ctx, kind, directory, name)};
+    if (!ctx.ftp.isOpen()) {
+        reportLeftoversAlone(ctx, left);
         return;
-    ctx.host.ReportFtpError(error, QStringLiteral("FtpDeleteFile"));
-    ctx.host.trace(ctx.label("TRC_LeftOnTerminal") + Cp1252::decode(name));
+    }
+    const uint32_t error = ctx.ftp.deleteFile(name);
+    if (error != FtpError::None)
+        reportLeaving(ctx, error, QStringLiteral("FtpDeleteFile"), left);
+}
+
+// Whether a failed put may have written anything on the terminal: not when it failed before its command went out
+// (the local file, the session already gone, a name refused here).
+bool putReachedTerminal(uint32_t error)
+{
+    switch (error) {
+    case FtpError::FileNotFound:
+    case FtpError::AccessDenied:
+    case FtpError::InvalidHandle:
+    case FtpError::InvalidParameter:
+    case FtpError::TransferInProgress:
+        return false;
+    default:
+        return true;
+    }
 }
 
 enum class Presence { Absent, Present, Cancelled, SessionEnded };
@@ -145,64 +219,109 @@ struct PutOutcome {
     bool reported = false;
 };
 
+// Where a put goes: the terminal's folder (for the paths the reports name) and the names.
+struct PutTarget {
+    QByteArray directory;
+    QByteArray finalName;
+};
+
+// The temporary put failed; the final name was never touched. Reported first, so the report carries the put's own
+// reply; what arrived under the temporary name then goes where the terminal lets it. A session that ended with the
+// failure cannot remove it, and the report names it. A put the terminal refused most likely stored nothing: a
+// refused delete after it is no news.
+PutOutcome failTemporaryPut(TransferContext& ctx, const PutTarget& target, const QByteArray& temporary, uint32_t error)
+{
+    if (!putReachedTerminal(error)) {
+        ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
+        return {error, true};
+    }
+    const QStringList cut{leftoverLine(ctx, Leftover::CutShort, target.directory, temporary)};
+    if (!ctx.ftp.isOpen()) {
+        reportLeaving(ctx, error, QStringLiteral("FtpPutFile"), cut);
+        return {error, true};
+    }
+    ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
+    const uint32_t deleteError = ctx.ftp.deleteFile(temporary);
+    if (deleteError == FtpError::ExtendedError && error == FtpError::ExtendedError)
+        qCWarning(lcTransfer) << "the terminal refused the put and the delete of" << temporary;
+    else if (deleteError != FtpError::None)
+        reportLeaving(ctx, deleteError, QStringLiteral("FtpDeleteFile"), cut);
+    return {error, true};
+}
+
+// The file stands whole under the temporary name and did not take its final one. The failure is reported with
+// what stands where; the temporary file goes unless it is the only copy, or the session that would remove it is
+// gone.
+PutOutcome failNaming(TransferContext& ctx, const PutTarget& target, const QByteArray& temporary,
+                      const NameTaken& taken)
+{
+    QStringList left;
+    if (taken.oldFileDeleted)
+        left << leftoverLine(ctx, Leftover::OldFileDeleted, target.directory, target.finalName);
+    if (taken.finalNameCut)
+        left << leftoverLine(ctx, Leftover::CutShort, target.directory, target.finalName);
+    const bool removeTemporary = !taken.temporaryHoldsTheFile && ctx.ftp.isOpen();
+    if (!removeTemporary)
+        left << leftoverLine(ctx, Leftover::WholeUnderTemporary, target.directory, temporary);
+    reportLeaving(ctx, taken.error, QStringLiteral("FtpPutFile"), left);
+    if (removeTemporary)
+        removeFromTerminal(ctx, target.directory, temporary, Leftover::WholeUnderTemporary);
+    return {taken.error, true};
+}
+
 // Long names: the final name is only ever given by the rename, and a refused rename leaves what stood
 // under it. An existing short name: the rename goes over the old file, which a cancel never touches.
-PutOutcome putThroughTemporaryName(TransferContext& ctx, const QString& localPath, const QByteArray& finalName,
+PutOutcome putThroughTemporaryName(TransferContext& ctx, const QString& localPath, const PutTarget& target,
                                    const std::function<bool()>& cancel, bool overOldFile)
 {
     const QByteArray temporary = Cp1252::encode(TemporaryPutName(ctx.clock()));
     if (const uint32_t error = cancellablePut(ctx, localPath, temporary, cancel)) {
         if (error == FtpError::OperationCancelled) {
-            removeCutShortFile(ctx, temporary);
+            removeFromTerminal(ctx, target.directory, temporary, Leftover::CutShort);
             return {error, false};
         }
-        // The final name was never touched; what arrived under the temporary one goes, where the terminal
-        // lets it (a session that ended with the failure cannot; a put refused at once left nothing).
-        if (ctx.ftp.isOpen() && ctx.ftp.deleteFile(temporary) != FtpError::None)
-            qCWarning(lcTransfer) << "temporary file left on the terminal:" << temporary;
-        return {error, false};
+        return failTemporaryPut(ctx, target, temporary, error);
     }
     if (overOldFile) {
-        const NameTaken taken = giveTemporaryItsName(ctx, localPath, temporary, finalName, OldFileRoad::RenameOver);
+        const NameTaken taken =
+            giveTemporaryItsName(ctx, localPath, temporary, target.finalName, OldFileRoad::RenameOver);
         if (taken.error == FtpError::None)
             return {};
-        ctx.host.ReportFtpError(taken.error, QStringLiteral("FtpPutFile"));
-        if (taken.temporaryHoldsTheFile)
-            ctx.host.trace(ctx.label("TRC_LeftOnTerminal") + Cp1252::decode(temporary));
-        else
-            removeCutShortFile(ctx, temporary);
-        return {taken.error, true};
+        return failNaming(ctx, target, temporary, taken);
     }
-    const uint32_t renameError = ctx.ftp.renameFile(temporary, finalName);
-    if (renameError == FtpError::None)
+    NameTaken taken;
+    taken.error = ctx.ftp.renameFile(temporary, target.finalName);
+    if (taken.error == FtpError::None)
         return {};
-    // Reported before the clean-up, so the report carries the rename's own reply, not the delete's.
-    ctx.host.ReportFtpError(renameError, QStringLiteral("FtpPutFile"));
-    if (ctx.ftp.deleteFile(temporary) != FtpError::None)
-        qCWarning(lcTransfer) << "temporary file left on the terminal:" << temporary;
-    return {renameError, true};
+    return failNaming(ctx, target, temporary, taken);
 }
 
 // A short name: straight under its name, unless it would go over an older file, which a cancel or a stop could
 // leave cut short.
-PutOutcome putShortName(TransferContext& ctx, const QString& localPath, const QByteArray& finalName)
+PutOutcome putShortName(TransferContext& ctx, const QString& localPath, const PutTarget& target)
 {
     const std::function<bool()> cancel = cancelCheck(ctx);
     uint32_t listError = FtpError::None;
-    switch (presenceOf(ctx, finalName, cancel, &listError)) {
+    switch (presenceOf(ctx, target.finalName, cancel, &listError)) {
     case Presence::Cancelled:
         return {FtpError::OperationCancelled, false};
     case Presence::SessionEnded:
         return {listError, false};
     case Presence::Present:
-        return putThroughTemporaryName(ctx, localPath, finalName, cancel, true);
+        return putThroughTemporaryName(ctx, localPath, target, cancel, true);
     case Presence::Absent:
         break;
     }
-    const uint32_t error = cancellablePut(ctx, localPath, finalName, cancel);
+    const uint32_t error = cancellablePut(ctx, localPath, target.finalName, cancel);
     // Half a file under its final name would pass for the whole one.
     if (error == FtpError::OperationCancelled)
-        removeCutShortFile(ctx, finalName);
+        removeFromTerminal(ctx, target.directory, target.finalName, Leftover::CutShort);
+    else if (error != FtpError::None && putReachedTerminal(error) && !ctx.ftp.isOpen()) {
+        // The session ended under the put (a stall, the terminal's close): what arrived stands under the name.
+        reportLeaving(ctx, error, QStringLiteral("FtpPutFile"),
+                      {leftoverLine(ctx, Leftover::CutShort, target.directory, target.finalName)});
+        return {error, true};
+    }
     return {error, false};
 }
 
@@ -214,14 +333,15 @@ void rememberPut(TransferContext& ctx, const QByteArray& finalName)
         seen->names.insert(Cp1252::toUpper(Cp1252::decode(finalName)));
 }
 
-// A file fetched by name gets the bounds its size gives, when the terminal tells it. A terminal that cannot
-// tell leaves the name's own bounds; a call that ended the session is the fetch's error.
+// A file fetched by name gets the bounds its size gives, when the terminal tells it, and must then arrive with
+// exactly that size. A terminal that cannot tell leaves the name's own bounds; a call that ended the session is
+// the fetch's error.
 uint32_t learnSizeBound(FtpClient& ftp, const QByteArray& remote, FetchBound& bound)
 {
     qint64 bytes = -1;
     const uint32_t error = ftp.fileSize(remote, &bytes);
     if (error == FtpError::None && bytes >= 0) {
-        bound = FetchBound::listed(bytes);
+        bound = FetchBound::sized(bytes);
         return FtpError::None;
     }
     return error == FtpError::OperationCancelled || !ftp.isOpen() ? error : FtpError::None;
@@ -311,23 +431,42 @@ bool refuseUnsendableTerminalName(TransferContext& ctx, const QString& listedNam
 NameTaken giveTemporaryItsName(TransferContext& ctx, const QString& localPath, const QByteArray& temporary,
                                const QByteArray& finalName, OldFileRoad road)
 {
-    if (road == OldFileRoad::RenameOver && ctx.ftp.renameFile(temporary, finalName) == FtpError::None)
-        return {};
+    // Each step that ended the session is the failure: nothing more can be sent, and the report gives its error.
+    if (road == OldFileRoad::RenameOver) {
+        const uint32_t error = ctx.ftp.renameFile(temporary, finalName);
+        if (error == FtpError::None)
+            return {};
+        if (!ctx.ftp.isOpen())
+            return {error};
+    }
     // Many servers refuse a rename onto an existing name. A missing old file is no reason to stop; a refused
     // delete leaves the old file, so the rename below fails and the terminal keeps it.
-    const bool oldGone = ctx.ftp.deleteFile(finalName) == FtpError::None;
+    const uint32_t deleteError = ctx.ftp.deleteFile(finalName);
+    if (!ctx.ftp.isOpen())
+        return {deleteError};
+    const bool oldGone = deleteError == FtpError::None;
     const uint32_t renameError = ctx.ftp.renameFile(temporary, finalName);
     if (renameError == FtpError::None)
         return {};
     if (!oldGone)
-        return {renameError, false};
+        return {renameError};
+    if (!ctx.ftp.isOpen())
+        return {renameError, true, true};
     ctx.host.trace(
         QStringLiteral("RNFR %1 RNTO %2 : STOR %2").arg(Cp1252::decode(temporary), Cp1252::decode(finalName)));
-    if (ctx.ftp.putFile(localPath, finalName) == FtpError::None) {
-        ctx.ftp.deleteFile(temporary);
+    const uint32_t putError = ctx.ftp.putFile(localPath, finalName);
+    if (putError == FtpError::None) {
+        // The file stands under its name; a copy the terminal keeps under the temporary one is named.
+        const QByteArray directory = ctx.ftp.currentDirectory();
+        if (const uint32_t error = ctx.ftp.deleteFile(temporary)) {
+            const QStringList left{leftoverLine(ctx, Leftover::WholeUnderTemporary, directory, temporary)};
+            reportLeaving(ctx, error, QStringLiteral("FtpDeleteFile"), left);
+        }
         return {};
     }
-    return {renameError, true};
+    if (!ctx.ftp.isOpen())
+        return {putError, true, true, putReachedTerminal(putError)};
+    return {renameError, true, true};
 }
 
 bool FtpPutFileSafe(TransferContext& ctx, const QString& name, const QString& localFolder, QString& destLabel,
@@ -347,14 +486,19 @@ bool FtpPutFileSafe(TransferContext& ctx, const QString& name, const QString& lo
         waitForAnimation(ctx, cancelled);
         return false;
     }
-    const QByteArray finalName = terminalFileName(remote).value_or(QByteArray());
+    // The folder is taken now: a session the put ends no longer knows it.
+    QByteArray directory = ctx.ftp.currentDirectory();
+    if (directory.isEmpty())
+        directory = Cp1252::encode(ctx.currentTerminalDir);
+    const PutTarget target{directory, terminalFileName(remote).value_or(QByteArray())};
+    const QByteArray& finalName = target.finalName;
     PutOutcome outcome;
     if (!isPlainFileName(name) || !isPlainFileName(remote))
         outcome.error = FtpError::InvalidParameter;
     else if (remote.size() >= kTemporaryNameThreshold)
-        outcome = putThroughTemporaryName(ctx, localPath, finalName, cancelCheck(ctx), false);
+        outcome = putThroughTemporaryName(ctx, localPath, target, cancelCheck(ctx), false);
     else
-        outcome = putShortName(ctx, localPath, finalName);
+        outcome = putShortName(ctx, localPath, target);
     waitForAnimation(ctx, cancelled);
     if (outcome.error == FtpError::None) {
         rememberPut(ctx, finalName);

@@ -124,7 +124,8 @@ TerminalFileOpener::PutBack TerminalFileOpener::putBack(TransferContext& ctx, co
     const NameTaken taken = giveTemporaryItsName(ctx, localPath, temporary, finalName, OldFileRoad::DeleteFirst);
     if (taken.error == FtpError::None)
         return PutBack::Done;
-    return fail(taken.error, taken.temporaryHoldsTheFile);
+    // A session the failure ended cannot remove the temporary file, which holds the new text whole.
+    return fail(taken.error, taken.temporaryHoldsTheFile || !ctx.ftp.isOpen());
 }
 
 // The edited copy moves out of the way of later fetches (which overwrite the temp folder's files), and the

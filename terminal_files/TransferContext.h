@@ -45,8 +45,9 @@ public:
     virtual void setTransferStatus(const QString& text) = 0;
     // One line on top of the trace box.
     virtual void trace(const QString& line) = 0;
-    // The FTP error report of the session (message unless in a batch run, text appended, code -10).
-    virtual void ReportFtpError(uint32_t error, const QString& operation) = 0;
+    // The FTP error report of the session (message unless in a batch run, text appended, code -10); a remark
+    // (what the failure left on the terminal) ends the message.
+    virtual void ReportFtpError(uint32_t error, const QString& operation, const QString& remark = QString()) = 0;
     // The copy progress window, created on first use; null when the run has no windows.
     virtual TransferProgress* progressWindow() = 0;
 };

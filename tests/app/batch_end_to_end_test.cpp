@@ -350,8 +350,9 @@ TEST_F(BatchEndToEnd, PortThatFailsItsCheckEndsWithPortUnknownAndTheCause)
 }
 
 // A terminal whose FTP side fails a fetch: the activity file's of a download in a way that ends the session, or
-// a file's of an upload (-u) sent for ever above the rate floor or past the size the terminal gave. The run ends
-// with -10 within the fetch's bound, and its result names that fetch and its own error in the shipped texts,
+// a file's of an upload (-u) sent for ever above the rate floor or past the size the terminal gave (cut as soon as
+// it passes that size, long before the time its size buys). The run ends with -10 within the fetch's bound, and
+// its result names that fetch and its own error in the shipped texts,
 // never the "invalid handle" of a call made after it. An upload leaves the old local file whole and no temporary
 // file beside it.
 enum class BatchRunKind { Download, Upload };
@@ -364,7 +365,8 @@ struct FetchFailureCase {
 };
 
 // The upload's file on the terminal, and the timings of the rows: the listing's bound cut to 2 s, so the 600 bytes
-// the terminal gives for it bound its fetch to 3 s at the 200 B/s floor plus those 2 s.
+// the terminal gives for it would bound its fetch to 3 s at the 200 B/s floor plus those 2 s; at 300 B/s the fetch
+// passes them after 2 s (a burst of a tenth of a second aside).
 constexpr qint64 kTerminalAppBytes = 600;
 constexpr int kListingSeconds = 2;
 const QByteArray kOldLocalApp = "old local";
@@ -438,12 +440,13 @@ const FetchFailureCase kFetchFailures[] = {
          o.endlessRetrNames = {"APP.SGN"};
          o.dataBytesPerSecond = 300;
      },
-     "Error in FtpGetFile function. Error number: 12002\r\n\r\nThe FTP session with the terminal closed during the "
-     "transfer\r\n",
-     BatchRunKind::Upload, (kTerminalAppBytes / 200 + kListingSeconds) * 1000},
+     "Error in FtpGetFile function.\r\nThe file received is not the size the terminal gave for it: the local file "
+     "was left as it was\r\n\r\n",
+     BatchRunKind::Upload, kTerminalAppBytes * 1000 / 300 - 500},
     {"upload of a file sending more than the terminal gave for it",
      [](jvztest::FtpServerFixture::Options& o) { o.retrExtraBytes = 200000; },
-     "Error in FtpGetFile function.\r\nThe terminal sent more than its listing gave for the file\r\n\r\n",
+     "Error in FtpGetFile function.\r\nThe file received is not the size the terminal gave for it: the local file "
+     "was left as it was\r\n\r\n",
      BatchRunKind::Upload},
     // libcurl calls a 421 a timeout; the terminal ended the session, and its reply says why.
     {"421 at the activity file's RETR", [](jvztest::FtpServerFixture::Options& o) { o.closingReplyAtVerbs = {"RETR"}; },
@@ -472,6 +475,8 @@ struct StopCase {
     // The stand-in pppd never brings the link up and the signal comes 300 ms after the start (once pppd runs):
     // the program is still dialling. Otherwise the signal comes mid-file.
     bool duringDial = false;
+    // The terminal refuses every delete: what the stopped put left stands, and the result names it.
+    bool deleteRefused = false;
 };
 
 void PrintTo(const StopCase& row, std::ostream* out)
@@ -524,6 +529,8 @@ TEST_P(BatchEndToEndStop, RunEndsCancelledWithNothingLeftBehind)
     const StopCase& row = GetParam();
     jvztest::FtpServerFixture::Options options = terminalFtp();
     options.dataBytesPerSecond = 40000;
+    if (row.deleteRefused)
+        options.refusedCommands = {"DELE"};
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
@@ -558,11 +565,12 @@ TEST_P(BatchEndToEndStop, RunEndsCancelledWithNothingLeftBehind)
         return midFile(ftp, file.size());
     };
 
-    const std::string expectedResult = "-21\r\nRun stopped by the signal " +
-                                       std::string(row.signal == SIGTERM  ? "SIGTERM"
-                                                   : row.signal == SIGINT ? "SIGINT"
-                                                                          : "SIGHUP") +
-                                       "\r\n";
+    const std::string expectedResult =
+        "-21\r\nRun stopped by the signal " +
+        std::string(row.signal == SIGTERM  ? "SIGTERM"
+                    : row.signal == SIGINT ? "SIGINT"
+                                           : "SIGHUP") +
+        "\r\n" + (row.deleteRefused ? "A file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n" : "");
     if (!row.programFile) {
         jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
         timings.batchWaitMs = 20000;
@@ -642,7 +650,11 @@ TEST_P(BatchEndToEndStop, RunEndsCancelledWithNothingLeftBehind)
     EXPECT_EQ(leftovers(ftp).join(QStringLiteral(", ")).toStdString(), "");
     if (fetches())
         EXPECT_EQ(jvztest::readFileBytes(localFile.toStdString()), row.oldFile ? old.toStdString() : std::string());
-    else
+    else if (row.deleteRefused) {
+        const qint64 cut = ftp.readLocal(terminalFile).size();
+        std::cout << "cut file left under its name: " << cut << " of " << file.size() << " bytes" << std::endl;
+        EXPECT_TRUE(cut > 0 && cut < file.size()) << cut;
+    } else
         EXPECT_EQ(ftp.readLocal(terminalFile), row.oldFile ? old : QByteArray());
     EXPECT_GT(m_pppd.pid(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 5000)) << "pppd was hung up";
@@ -659,8 +671,225 @@ const StopCase kStops[] = {
     {"SIGTERM then SIGINT mid-fetch of -u over an old local file", "-u", true, SIGTERM, SIGINT, true},
     {"SIGTERM while -c dials a link that never comes up", "-c", false, SIGTERM, 0, false, true},
     {"SIGTERM to the program file while -c dials a link that never comes up", "-c", false, SIGTERM, 0, true, true},
+    {"SIGTERM mid-put of -c, the terminal refusing the delete", "-c", false, SIGTERM, 0, false, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchEndToEndStop, ::testing::ValuesIn(kStops), jvztest::RowName{});
+
+// The result file as the run writes it: the code, the message's lines, and the closing line end.
+std::string resultFile(int code, const QStringList& lines)
+{
+    return (QString::number(code) + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) +
+            QStringLiteral("\r\n"))
+        .toStdString();
+}
+
+const QString kClosedBy421 = QStringLiteral("The terminal closed the FTP connection\r\nTerminal's reply: 421 Terminal "
+                                            "busy: closing control connection.");
+const QString kSessionLost = QStringLiteral("The FTP session with the terminal closed during the transfer");
+
+// An upload (-u) asks each file's size just before it fetches it: a file that then ends short of that size or
+// past it is a failure of its own (-10 and its text), the older local copy stays whole and nothing is left beside
+// it. The terminal holds 5,000 bytes and answers SIZE truly; the local copy has 777.
+struct SizedFetchCase {
+    const char* what;
+    qint64 stopsAfter; // the terminal ends the fetch with 226 after this many bytes (-1: all of them)
+    qint64 extra;      // bytes sent past the file
+    bool fails;
+};
+
+void PrintTo(const SizedFetchCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndSizedFetch : public BatchEndToEnd, public ::testing::WithParamInterface<SizedFetchCase> {};
+
+TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
+{
+    const SizedFetchCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.retrStopsAfterBytes = row.stopsAfter;
+    options.retrExtraBytes = row.extra;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    QByteArray terminalApp(5000, 0);
+    for (int i = 0; i < terminalApp.size(); ++i)
+        terminalApp[i] = char(i * 13 + 1);
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\APP.SGN"), terminalApp));
+    const QByteArray oldLocal(777, 'o');
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("APP.SGN"), oldLocal}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-u") + list, QStringLiteral("-n")}, &peer);
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const std::string local = jvztest::readFileBytes((m_catalogFolder + QStringLiteral("/APP.SGN")).toStdString());
+    std::printf("[ figures  ] -u, %s: %lld ms, local APP.SGN %zu bytes, ResBatch.txt:\n%s\n", row.what,
+                static_cast<long long>(clock.elapsed()), local.size(), result.c_str());
+
+    EXPECT_TRUE(ftp.commands().contains("SIZE APP.SGN")) << "the size asked just before the fetch";
+    if (row.fails) {
+        EXPECT_EQ(result, resultFile(-10, {QStringLiteral("Error in FtpGetFile function."),
+                                           QStringLiteral("The file received is not the size the terminal gave for "
+                                                          "it: the local file was left as it was"),
+                                           QString()}))
+            << o.err.toStdString();
+        EXPECT_TRUE(local == oldLocal.toStdString()) << "the old local copy stays whole";
+    } else {
+        EXPECT_EQ(result, "0\r\n\r\n") << o.err.toStdString();
+        EXPECT_TRUE(local == terminalApp.toStdString()) << "the terminal's file arrives whole";
+    }
+    EXPECT_EQ(QDir(m_catalogFolder).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("APP.SGN"), QStringLiteral("LOAD.M40")}))
+        << "no temporary file left beside it";
+}
+
+const SizedFetchCase kSizedFetches[] = {
+    {"ends at 100 of 5000 bytes", 100, 0, true},      {"ends at 4999 of 5000 bytes", 4999, 0, true},
+    {"ends with none of its 5000 bytes", 0, 0, true}, {"sends one byte past its 5000", -1, 1, true},
+    {"arrives with its 5000 bytes", -1, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndSizedFetch, ::testing::ValuesIn(kSizedFetches), jvztest::RowName{});
+
+// A failed run names what it left on the terminal that it did not mean there: the file under the temporary name
+// (whole, once its put went through), and the name whose older file it deleted. A 421 at RNFR, RNTO or DELE reads as
+// the terminal closing the connection with its reply, as at every other command, never as a later call's "invalid
+// handle". The terminal's own files tell what stands where; each put sends 5,000 bytes.
+struct LeftOnTerminalCase {
+    const char* what;
+    const char* action; // "-c" puts the list's file, "-d" deletes it on the terminal
+    const char* name;   // the file of the list
+    bool oldOnTerminal; // the terminal holds an older file under the name
+    QList<jvztest::FtpServerFixture::Options::NthReply> replies;
+    QByteArray nameAfter;       // what stands under the name afterwards ("" for nothing)
+    bool temporaryHoldsTheFile; // the new file stands, whole, under a TMP name
+    QStringList failure;        // the report's lines, before what was left
+    QStringList left;           // the lines naming what was left, "%T" for the temporary name
+};
+
+void PrintTo(const LeftOnTerminalCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndLeftOnTerminal : public BatchEndToEnd, public ::testing::WithParamInterface<LeftOnTerminalCase> {};
+
+TEST_P(BatchEndToEndLeftOnTerminal, ResultNamesWhatStandsOnTheTerminal)
+{
+    const LeftOnTerminalCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.nthReplies = row.replies;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QString name = QString::fromLatin1(row.name);
+    const QString terminalName = QStringLiteral("\\SWAP\\") + name;
+    const QByteArray old = "the older copy";
+    if (row.oldOnTerminal) {
+        ASSERT_TRUE(ftp.putLocal(terminalName, old));
+    }
+    QByteArray file(5000, 0);
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char(i * 7 + 3);
+    const QString list = writeCatalogue(m_catalogFolder, {{name, file}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QLatin1String(row.action) + list, QStringLiteral("-n")}, &peer);
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const QString swap = ftp.localPath(QStringLiteral("\\SWAP"));
+    QStringList temporaries;
+    for (const QString& entry : QDir(swap).entryList(QDir::Files))
+        if (entry.startsWith(QStringLiteral("TMP")))
+            temporaries << entry;
+    std::printf("[ figures  ] %s %s: %lld ms, on the terminal: %s; ResBatch.txt:\n%s\n", row.action, row.what,
+                static_cast<long long>(clock.elapsed()),
+                QDir(swap).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString().c_str(), result.c_str());
+
+    EXPECT_EQ(ftp.readLocal(terminalName), row.nameAfter);
+    ASSERT_EQ(temporaries.size(), row.temporaryHoldsTheFile ? 1 : 0)
+        << temporaries.join(QStringLiteral(", ")).toStdString();
+    const QString temporary = temporaries.value(0);
+    if (row.temporaryHoldsTheFile) {
+        EXPECT_TRUE(ftp.readLocal(QStringLiteral("\\SWAP\\") + temporary) == file) << "the new file, whole";
+    }
+    QStringList lines = row.failure;
+    for (QString line : row.left)
+        lines << line.replace(QStringLiteral("%T"), temporary);
+    lines << QString() << kSessionLost;
+    EXPECT_EQ(result, resultFile(-10, lines)) << o.err.toStdString();
+    EXPECT_EQ(result.find("Error number: 6"), std::string::npos) << "a call made after the session ended";
+}
+
+const QString kPutFailed = QStringLiteral("Error in FtpPutFile function.");
+const QString kWholeUnderTemporary =
+    QStringLiteral("The new file stands whole on the terminal under a temporary name: \\SWAP\\%T");
+
+const LeftOnTerminalCase kLeftOnTerminal[] = {
+    {"long name, 421 right after its temporary put",
+     "-c",
+     "APPLICATION1.SGN",
+     false,
+     {{"RNFR", 1, 421}},
+     "",
+     true,
+     {kPutFailed, kClosedBy421},
+     {kWholeUnderTemporary}},
+    {"long name, 421 at RNTO",
+     "-c",
+     "APPLICATION1.SGN",
+     false,
+     {{"RNTO", 1, 421}},
+     "",
+     true,
+     {kPutFailed, kClosedBy421},
+     {kWholeUnderTemporary}},
+    {"short name over an old file, RNTO refused, 421 at the retried RNTO",
+     "-c",
+     "APP.SGN",
+     true,
+     {{"RNTO", 1, 550}, {"RNTO", 2, 421}},
+     "",
+     true,
+     {kPutFailed, kClosedBy421},
+     {QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
+      kWholeUnderTemporary}},
+    {"short name over an old file, 421 at RNFR",
+     "-c",
+     "APP.SGN",
+     true,
+     {{"RNFR", 1, 421}},
+     "the older copy",
+     true,
+     {kPutFailed, kClosedBy421},
+     {kWholeUnderTemporary}},
+    {"short name over an old file, RNTO refused, 421 at DELE of the old file",
+     "-c",
+     "APP.SGN",
+     true,
+     {{"RNTO", 1, 550}, {"DELE", 1, 421}},
+     "the older copy",
+     true,
+     {kPutFailed, kClosedBy421},
+     {kWholeUnderTemporary}},
+    {"delete, 421 at DELE",
+     "-d",
+     "APP.SGN",
+     true,
+     {{"DELE", 1, 421}},
+     "the older copy",
+     false,
+     {QStringLiteral("Error in FtpDeleteFile function."), kClosedBy421},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::ValuesIn(kLeftOnTerminal),
+                         jvztest::RowName{});
 
 } // namespace

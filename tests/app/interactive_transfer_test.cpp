@@ -1152,3 +1152,95 @@ TEST_P(HostileTerminalWindow, CommandEndsWithItsErrorWithinTheBoundAndTheWindowS
 INSTANTIATE_TEST_SUITE_P(Producers, HostileTerminalWindow, ::testing::ValuesIn(kHostileWindowRows), jvztest::RowName());
 
 } // namespace
+
+namespace {
+
+// The window's put over a file the terminal holds, on a terminal that refuses the rename onto the old name and
+// then ends its session with a 421 at the retried rename, once the old file is deleted: the FTP error box names
+// what stands on the terminal (nothing under the name, the new file whole under the temporary one) with its
+// path, and the trace box keeps the same lines. Its own address, so it never meets another test's server.
+const QHostAddress kLeftOnTerminalAddress(QStringLiteral("127.0.28.9"));
+
+class LeftOnTerminalWindow : public InteractiveTransfer {
+protected:
+    LeftOnTerminalWindow() : InteractiveTransfer(terminal(), false, FtpTimeouts{5000, 5}, kLeftOnTerminalAddress) {}
+
+    static jvztest::FtpServerFixture::Options terminal()
+    {
+        jvztest::FtpServerFixture::Options o;
+        o.nthReplies = {{"RNTO", 1, 550}, {"RNTO", 2, 421}};
+        return o;
+    }
+};
+
+TEST_F(LeftOnTerminalWindow, BoxNamesWhatTheFailedPutLeftOnTheTerminal)
+{
+    jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << Step::wait(30000));
+    action("MNU_Terminal_Connect")->trigger();
+    peer.start(kProgramAddress, sessionPort, terminalAddress);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return terminalRows().contains(QStringLiteral("APPLI.ADF")); }, kBoundMs))
+        << peer.failure().toStdString() << " " << window.traceBox().text().toStdString();
+    ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
+
+    const QString folder = QString::fromStdString(jvztest::makeScratchDir("leftput")) + u'/';
+    const QByteArray newAdf = fileBytes(5000, 9);
+    writeLocal(folder + QStringLiteral("APPLI.ADF"), newAdf);
+    writeLocal(folder + QStringLiteral("OLD.M40"), "-eSWAP\r\nAPPLI.ADF\r\n");
+    openLocal(folder);
+    ASSERT_TRUE(jvztest::waitUntil([&] {
+        for (int r = 0; r < listView1->model()->rowCount(); ++r)
+            if (listView1->model()->index(r, 0).data().toString() == QLatin1String("OLD.M40"))
+                return true;
+        return false;
+    }));
+    listView1->setFocus();
+    selectRows(listView1, {QStringLiteral("OLD.M40")});
+    window.commands().state().setDownloadSelection(true);
+    window.commands().RefreshTransferCommands(true);
+    ASSERT_TRUE(action("MNU_Terminal_Download")->isEnabled());
+    const size_t boxesBefore = notifier.shown.size();
+
+    QElapsedTimer sincePress;
+    sincePress.start();
+    QTest::keyClick(listView1, Qt::Key_F2);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
+    const qint64 elapsed = sincePress.elapsed();
+
+    QStringList temporaries;
+    for (const QString& name : QDir(ftp->localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files))
+        if (name.startsWith(QStringLiteral("TMP")))
+            temporaries << name;
+    ASSERT_EQ(temporaries.size(), 1) << temporaries.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(ftp->readLocal(QStringLiteral("\\SWAP\\") + temporaries[0]) == newAdf) << "the new file, whole";
+    EXPECT_FALSE(QFileInfo::exists(ftp->localPath(QStringLiteral("\\SWAP\\APPLI.ADF")))) << "the old file went";
+
+    std::vector<QString> ftpBoxes;
+    for (size_t i = boxesBefore; i < notifier.shown.size(); ++i)
+        if (notifier.shown[i].title == QStringLiteral("FTP Error"))
+            ftpBoxes.push_back(notifier.shown[i].text);
+    ASSERT_EQ(ftpBoxes.size(), 1u) << (ftpBoxes.empty() ? std::string() : ftpBoxes.back().toStdString());
+    const QString deleted = QStringLiteral(
+        "The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APPLI.ADF");
+    const QString underTemporary =
+        QStringLiteral("The new file stands whole on the terminal under a temporary name: \\SWAP\\") + temporaries[0];
+    std::printf("[ figures  ] the window's put ended after %lld ms; its box:\n%s\n", static_cast<long long>(elapsed),
+                ftpBoxes[0].toStdString().c_str());
+    EXPECT_EQ(ftpBoxes[0], QStringLiteral("Error in FtpPutFile function.\r\nThe terminal closed the FTP connection\r\n"
+                                          "Terminal's reply: 421 Terminal busy: closing control connection.\r\n") +
+                               deleted + QStringLiteral("\r\n") + underTemporary);
+    EXPECT_TRUE(window.traceBox().text().contains(deleted));
+    EXPECT_TRUE(window.traceBox().text().contains(underTemporary));
+    // The session the 421 ended is shown ended.
+    const auto label = [&](const char* key) { return window.language().GetFormLabel(QLatin1String(key)); };
+    EXPECT_TRUE(jvztest::waitUntil(
+        [&] {
+            return window.statusBars().StatusPanelText(jvz::StatusPanel::LinkState) ==
+                   label("FTPState") + label("FTP_Disconnected");
+        },
+        kBoundMs));
+    const QString shot = jvztest::binDir() + QStringLiteral("/../screenshots/put_left_on_terminal.png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    EXPECT_TRUE(window.grab().save(shot));
+}
+
+} // namespace

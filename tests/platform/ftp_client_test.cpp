@@ -777,8 +777,9 @@ struct FetchBoundCase {
     qint64 extraBytes; // sent on top of the file (a file grown since its listing)
     int dataRate;      // bytes a second, 0: full speed
     uint32_t error;
-    qint64 totalBoundMs; // the total bound the row ends by (0: none; the call must end well before the stall);
-                         // a timeout ends at it, a whole file arrives within it
+    qint64 totalBoundMs;    // the total bound the row ends by (0: none; the call must end well before the stall);
+                            // a timeout ends at it, a whole file arrives within it
+    qint64 stopsAfter = -1; // the terminal ends the fetch with 226 after this many bytes (-1: the whole file)
 };
 const FetchBoundCase kFetchBoundCases[] = {
     {"control file endless at full speed", jvz::FetchBound::controlFile(), fetchBounds(4096 * KiB, 30), -1, 0, 0,
@@ -802,6 +803,19 @@ const FetchBoundCase kFetchBoundCases[] = {
     // Slow but steady: 1,500 bytes at 300 B/s take 5 s, well past the listing's 2 s, within their own 10 s.
     {"listed file slow but steady above the floor", jvz::FetchBound::listed(1500), fetchBounds(64 * KiB, 2), 1500, 0,
      300, FtpError::None, 10000},
+    // A size asked just before the fetch is the size the file must arrive with: short of it or past it, the fetch
+    // fails and the old local file stays; a listed size (a listing can be old) only bounds it.
+    {"sized file whole", jvz::FetchBound::sized(5000), FtpTimeouts{}, 5000, 0, 0, FtpError::None, 0},
+    {"sized file ended at 100 bytes", jvz::FetchBound::sized(5000), FtpTimeouts{}, 5000, 0, 0, FtpError::SizeMismatch,
+     0, 100},
+    {"sized file ended one byte short", jvz::FetchBound::sized(5000), FtpTimeouts{}, 5000, 0, 0, FtpError::SizeMismatch,
+     0, 4999},
+    {"sized file ended with no byte", jvz::FetchBound::sized(5000), FtpTimeouts{}, 5000, 0, 0, FtpError::SizeMismatch,
+     0, 0},
+    {"sized file one byte past its size", jvz::FetchBound::sized(5000), FtpTimeouts{}, 5000, 1, 0,
+     FtpError::SizeMismatch, 0},
+    {"listed file ended at 100 bytes", jvz::FetchBound::listed(5000), FtpTimeouts{}, 5000, 0, 0, FtpError::None, 0,
+     100},
 };
 
 class FtpClientFetchBound : public ::testing::TestWithParam<FetchBoundCase> {};
@@ -813,6 +827,7 @@ TEST_P(FtpClientFetchBound, EndsByItsBoundAndNeverPassesTheCap)
     options.maxSeconds = 60;
     options.dataBytesPerSecond = c.dataRate;
     options.retrExtraBytes = c.extraBytes;
+    options.retrStopsAfterBytes = c.stopsAfter;
     if (c.fileBytes < 0)
         options.endlessRetrNames = {"ACTIVITY.INF"};
     jvztest::FtpServerFixture server(options);
@@ -862,8 +877,8 @@ TEST_P(FtpClientFetchBound, EndsByItsBoundAndNeverPassesTheCap)
         EXPECT_LT(elapsed, jvztest::timeBoundMs(c.timeouts.stallSeconds * 1000)) << "not ended by the cap";
     }
     if (c.error == FtpError::None) {
-        EXPECT_TRUE(jvztest::readFileBytes(local.toStdString()) ==
-                    (content + QByteArray(c.extraBytes, '+')).toStdString())
+        const QByteArray sent = c.stopsAfter >= 0 ? content.left(c.stopsAfter) : content;
+        EXPECT_TRUE(jvztest::readFileBytes(local.toStdString()) == (sent + QByteArray(c.extraBytes, '+')).toStdString())
             << "not the whole file";
     } else {
         EXPECT_EQ(jvztest::readFileBytes(local.toStdString()), "old");
@@ -877,8 +892,9 @@ TEST_P(FtpClientFetchBound, EndsByItsBoundAndNeverPassesTheCap)
     const uint32_t next = client.getFile("NEXT.BIN", folder + "/NEXT.BIN", jvz::FetchBound::unlisted());
     EXPECT_EQ(next, sessionStays ? FtpError::None : FtpError::InvalidHandle) << client.lastResponse().toStdString();
     if (sessionStays) {
+        const QByteArray nextSent = "next" + QByteArray(c.extraBytes, '+');
         EXPECT_TRUE(jvztest::readFileBytes((folder + "/NEXT.BIN").toStdString()) ==
-                    ("next" + QByteArray(c.extraBytes, '+')).toStdString());
+                    (c.stopsAfter >= 0 ? nextSent.left(c.stopsAfter) : nextSent).toStdString());
     }
 }
 
@@ -918,6 +934,14 @@ const ControlFaultCase kControlFaultCases[] = {
     {"drop at SIZE", ControlFault::Drop, "SIZE"},
     {"long reply at SIZE", ControlFault::LongReply, "SIZE"},
     {"refused SIZE", ControlFault::Refuse, "SIZE"},
+    {"421 at RNFR", ControlFault::ClosingReply, "RNFR"},
+    {"421 at RNTO", ControlFault::ClosingReply, "RNTO"},
+    {"421 at DELE", ControlFault::ClosingReply, "DELE"},
+    {"drop at RNFR", ControlFault::Drop, "RNFR"},
+    {"drop at RNTO", ControlFault::Drop, "RNTO"},
+    {"drop at DELE", ControlFault::Drop, "DELE"},
+    {"refused RNTO", ControlFault::Refuse, "RNTO"},
+    {"refused DELE", ControlFault::Refuse, "DELE"},
 };
 
 class FtpClientControlFault : public ::testing::TestWithParam<ControlFaultCase> {};
@@ -965,7 +989,11 @@ TEST_P(FtpClientControlFault, LostConnectionClosesTheSessionRefusalKeepsIt)
         qint64 bytes = 0;
         error = client.fileSize("A.BIN", &bytes);
         EXPECT_EQ(bytes, -1);
-    } else
+    } else if (c.verb == "RNFR" || c.verb == "RNTO")
+        error = client.renameFile("A.BIN", "B.BIN");
+    else if (c.verb == "DELE")
+        error = client.deleteFile("A.BIN");
+    else
         error = client.putFile(folder + "/up.bin", "UP.BIN");
     const qint64 elapsed = timer.elapsed();
     std::printf("[ figures  ] %s: failed after %lld ms with %u\n", c.what, elapsed, error);

@@ -282,6 +282,12 @@ TEST(FetchBoundOfAGet, CapAndTimeFollowTheSizeUpToTheFixedCap)
         {"unknown size", t, FetchBound::listed(-1), 100000, false, 120},
         {"fetched by name", t, FetchBound::unlisted(), 100000, false, 120},
         {"control file", t, FetchBound::controlFile(), 500, false, 30},
+        // A size asked just before the get is exact: no margin, and an empty file may not bring a byte (a cap of
+        // 0 would be none).
+        {"exact size", t, FetchBound::sized(2000), 2000, true, 130},
+        {"exact empty file", t, FetchBound::sized(0), 1, true, 120},
+        {"exact size past the fixed cap", t, FetchBound::sized(Largest), 100000, false, 620},
+        {"exact unknown size", t, FetchBound::sized(-1), 100000, false, 120},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fetchMaxBytes(c.timeouts, c.bound), c.maxBytes) << c.what;

@@ -35,7 +35,8 @@ struct ReportRow {
     const char* function;
     QByteArray response;
     const char* message;
-    bool ownText; // what ReportFtpError answers
+    bool ownText;            // what ReportFtpError answers
+    const char* remark = ""; // what the failure left on the terminal
 };
 
 class FtpErrorReport : public ::testing::TestWithParam<ReportRow> {};
@@ -52,7 +53,7 @@ TEST_P(FtpErrorReport, MessageBoxResultAndText)
         const QString message = QString::fromUtf8(row.message);
 
         EXPECT_EQ(world.runtime->wininet().ReportFtpError(row.error, QString::fromLatin1(row.function),
-                                                          world.window.language()),
+                                                          world.window.language(), QString::fromUtf8(row.remark)),
                   row.ownText);
         EXPECT_EQ(world.batch.gErrorCode, -10);
         EXPECT_EQ(world.batch.gErrorText, QStringLiteral("earlier\r\n") + message + kCrLfText);
@@ -90,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P(Table, FtpErrorReport, ::testing::Values(
     // Its own text, but no connection error: the session stays.
     ReportRow{"LargerThanListed", FtpError::LargerThanListed, "FtpGetFile", "226 Transfer complete.",
               "<ErrorIn> FtpGetFile <Function>.\r\n<MSG_FtpLargerThanListed>", false},
+    ReportRow{"SizeMismatch", FtpError::SizeMismatch, "FtpGetFile", "226 Transfer complete.",
+              "<ErrorIn> FtpGetFile <Function>.\r\n<MSG_FtpSizeMismatch>", false},
+    // What the failure left on the terminal ends the message, in the box and the result alike.
+    ReportRow{"ClosedByTerminalLeavingAFile", FtpError::ConnectionAborted, "FtpPutFile",
+              "421 Terminal busy: closing control connection.",
+              "<ErrorIn> FtpPutFile <Function>.\r\n<MSG_FtpClosedByTerminal>\r\n<ExtendedError> 421 Terminal busy: "
+              "closing control connection.\r\n<MSG_OldFileDeleted> \\SWAP\\APP.SGN\r\n"
+              "<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512", true,
+              "<MSG_OldFileDeleted> \\SWAP\\APP.SGN\r\n<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"},
     // Any other number: on the head's line, right after its full stop.
     ReportRow{"Timeout", FtpError::Timeout, "FtpGetFile", "226 ignored",
               "<ErrorIn> FtpGetFile <Function>.<ErrorNumber:>12002", false},
@@ -103,6 +113,7 @@ TEST(FtpErrorKeys, OneKeyPerNumberThatHasItsOwnText)
     const std::pair<uint32_t, const char*> keys[] = {
         {FtpError::ExtendedError, "MSG_FileError"},
         {FtpError::LargerThanListed, "MSG_FtpLargerThanListed"},
+        {FtpError::SizeMismatch, "MSG_FtpSizeMismatch"},
         {FtpError::IncorrectUserName, "MSG_ERROR_INTERNET_INCORRECT_USER_NAME"},
         {FtpError::IncorrectPassword, "MSG_ERROR_INTERNET_INCORRECT_PASSWORD"},
         {FtpError::CannotConnect, "MSG_ERROR_INTERNET_CANNOT_CONNECT"},

@@ -69,6 +69,12 @@ bool FtpServerFixture::start()
         arguments << QStringLiteral("--long-reply-at") << QString::fromLatin1(verb);
     for (const QByteArray& verb : m_options.closingReplyAtVerbs)
         arguments << QStringLiteral("--closing-reply-at") << QString::fromLatin1(verb);
+    if (m_options.retrStopsAfterBytes >= 0)
+        arguments << QStringLiteral("--retr-stop-after") << QString::number(m_options.retrStopsAfterBytes);
+    for (const Options::NthReply& reply : m_options.nthReplies)
+        arguments
+            << QStringLiteral("--reply-at-nth")
+            << QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(reply.verb)).arg(reply.occurrence).arg(reply.code);
     if (!m_options.cannedListing.isEmpty()) {
         const QString listingPath = base + QStringLiteral("/listing");
         QFile listing(listingPath);

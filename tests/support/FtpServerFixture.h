@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QList>
 #include <QProcess>
 #include <QString>
 
@@ -55,6 +56,19 @@ public:
         // One of these commands is answered "421 ... closing control connection." and the server hangs up, as
         // a terminal ending its session does; waits for arm() with armedLater.
         QByteArrayList closingReplyAtVerbs;
+
+        // Fetches and replies that differ from what the terminal holds; they wait for arm() with armedLater.
+        // Every RETR sends at most this many bytes of the file and ends with 226 as if that were all, while SIZE
+        // gives the true size (-1: the whole file). Not with retrExtraBytes or endlessRetrNames.
+        qint64 retrStopsAfterBytes = -1;
+        // The occurrence-th command of the verb (counted over every connection) is answered with code instead of
+        // being carried out: 421 closes the control connection as closingReplyAtVerbs does, any other refuses.
+        struct NthReply {
+            QByteArray verb;
+            int occurrence = 1;
+            int code = 550;
+        };
+        QList<NthReply> nthReplies;
     };
 
     FtpServerFixture();

@@ -133,6 +133,25 @@ def file_then_extra(fd, extra):
         yield b"+" * part
 
 
+def file_head(fd, limit):
+    """A file's first `limit` bytes, as if that were all of it: a fetch cut short that still ends with 226."""
+    try:
+        while limit > 0:
+            chunk = fd.read(min(65536, limit))
+            if not chunk:
+                break
+            limit -= len(chunk)
+            yield chunk
+    finally:
+        fd.close()
+
+
+def nth_reply(text):
+    """VERB:N:CODE, as --reply-at-nth takes it."""
+    verb, occurrence, code = text.split(":")
+    return verb.upper(), int(occurrence), int(code)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -168,6 +187,12 @@ def main():
                         help="this command is answered with one reply line of 1 MiB, then nothing (repeatable)")
     parser.add_argument("--closing-reply-at", action="append", default=[], metavar="VERB",
                         help="this command is answered 421 and the control connection closed (repeatable)")
+    # Fetches and replies that differ from what the terminal holds.
+    parser.add_argument("--retr-stop-after", type=int, default=-1, metavar="N",
+                        help="every RETR sends at most N bytes of the file, then 226 (SIZE stays true); -1: all")
+    parser.add_argument("--reply-at-nth", action="append", default=[], type=nth_reply, metavar="VERB:N:CODE",
+                        help="the Nth command of this verb is answered CODE instead of carried out; 421 also "
+                             "closes the control connection (repeatable)")
     args = parser.parse_args()
     drop_at = {verb.upper() for verb in args.drop_at}
     long_reply_at = {verb.upper() for verb in args.long_reply_at}
@@ -270,6 +295,44 @@ def main():
                 self.push_dtp_data(BufferedIteratorProducer(file_then_extra(fd, args.retr_extra)),
                                    isproducer=True, cmd="RETR")
                 return file
+
+    # Fetches and replies that differ from what the terminal holds (once armed with --armed-by-signal).
+    if args.retr_stop_after >= 0:
+        def cut_retr(self, file):
+            if not hostility.armed:
+                return FTPHandler.ftp_RETR(self, file)
+            try:
+                fd = self.run_as_current_user(self.fs.open, file, "rb")
+            except (EnvironmentError, FilesystemError) as err:
+                self.respond("550 %s." % err)
+                return None
+            self.push_dtp_data(BufferedIteratorProducer(file_head(fd, args.retr_stop_after)), isproducer=True,
+                               cmd="RETR")
+            return file
+
+        Handler.ftp_RETR = cut_retr
+    if args.reply_at_nth:
+        replies = {(verb, occurrence): code for verb, occurrence, code in args.reply_at_nth}
+        seen = {}
+        plain_pre_process = Handler.pre_process_command
+
+        def answered_at_nth(self, line, cmd, arg):
+            if hostility.armed:
+                with lock:
+                    seen[cmd] = seen.get(cmd, 0) + 1
+                    code = replies.get((cmd, seen[cmd]))
+                if code is not None:
+                    self.log_line(line)
+                    self.log_line("#reply-%d" % code)
+                    if code == 421:
+                        self.respond("421 Terminal busy: closing control connection.")
+                        self.close_when_done()
+                    else:
+                        self.respond("%d Refused." % code)
+                    return
+            plain_pre_process(self, line, cmd, arg)
+
+        Handler.pre_process_command = answered_at_nth
 
     hostility.armed = not args.armed_by_signal
     authorizer = DummyAuthorizer()

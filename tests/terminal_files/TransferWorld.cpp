@@ -56,7 +56,9 @@ const std::vector<const char*>& transferTextKeys()
         "MSG_MaintenanceDlFiles",
         "MSG_TerminalSessionClosed",
         "MSG_FtpSessionLost",
-        "TRC_LeftOnTerminal",
+        "MSG_LeftCutShort",
+        "MSG_LeftUnderTemporaryName",
+        "MSG_OldFileDeleted",
         "TRC_LocalNameRefused",
         "MSG_LocalNameNotSendable",
     };
@@ -104,13 +106,13 @@ void ScriptedProgress::LaunchTimer()
     });
 }
 
-void RecordingTransferHost::ReportFtpError(uint32_t error, const QString& operation)
+void RecordingTransferHost::ReportFtpError(uint32_t error, const QString& operation, const QString& remark)
 {
     const QByteArray response = m_ftp ? m_ftp->lastResponse() : QByteArray();
-    reports.push_back({error, operation, response});
+    reports.push_back({error, operation, response, remark});
     m_batch.gErrorCode = static_cast<int16_t>(jvz::BatchCode::FtpOperationFailed);
     m_batch.appendLine(operation + u' ' + QString::number(error) + QStringLiteral(": ") +
-                       QString::fromLatin1(response));
+                       QString::fromLatin1(response) + (remark.isEmpty() ? QString() : jvz::kCrLf + remark));
 }
 
 TransferWorld::TransferWorld()

@@ -61,7 +61,7 @@ public:
 
     void setTransferStatus(const QString& text) override { status = text; }
     void trace(const QString& line) override { traces.prepend(line); }
-    void ReportFtpError(uint32_t error, const QString& operation) override;
+    void ReportFtpError(uint32_t error, const QString& operation, const QString& remark = QString()) override;
     jvz::TransferProgress* progressWindow() override { return withProgress ? &progress : nullptr; }
 
     QString status;
@@ -70,6 +70,7 @@ public:
         uint32_t error;
         QString operation;
         QByteArray response;
+        QString remark; // what the failure left on the terminal
     };
     std::vector<Report> reports;
     ScriptedProgress progress;

@@ -267,7 +267,7 @@ TEST(BatchHostileTerminal, CancelledPutLeavesTheTerminalsOldFileWhole)
          {"DELE TMP"},
          "TMP3512",
          {"ACTIVITY.INF", "APP.SGN", "TMP3512"},
-         "FtpDeleteFile 12003: 550 Refused.\r\n\r\n<MSG_TransferCancelled>\r\n"},
+         "FtpDeleteFile 12003: 550 Refused.\r\n<MSG_LeftCutShort> \\SWAP\\TMP3512\r\n\r\n<MSG_TransferCancelled>\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,7 +314,8 @@ TEST(BatchHostileTerminal, CancelledPutLeavesTheTerminalsOldFileWhole)
         EXPECT_TRUE(sent.contains("DELE " + c.deleted)) << sent.join(" | ").toStdString();
         EXPECT_EQ(sent.contains("STOR APP.SGN"), !c.oldFile) << "an old file is never written over";
         EXPECT_FALSE(sent.contains("RNFR TMP3512"));
-        EXPECT_EQ(world.host.traces.contains(QStringLiteral("<TRC_LeftOnTerminal>TMP3512")), !c.refused.isEmpty());
+        EXPECT_EQ(world.host.traces.contains(QStringLiteral("<MSG_LeftCutShort> \\SWAP\\TMP3512")),
+                  !c.refused.isEmpty());
         const ResultFile result = writtenResult(world.batch, folder);
         EXPECT_EQ(result.code, QString::number(int(BatchCode::TransferCancelled)));
         EXPECT_EQ(result.text, QString::fromLatin1(c.resultText)) << result.text.toStdString();

@@ -345,7 +345,8 @@ TEST(SafeTransferOverOldFile, RefusedStepsNeverLoseBothFiles)
           "STOR APP.SGN"},
          "",
          "new",
-         {"<TRC_LeftOnTerminal>TMP3512", "RNFR TMP3512 RNTO APP.SGN : STOR APP.SGN"}},
+         {"<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512", "<MSG_OldFileDeleted> \\SWAP\\APP.SGN",
+          "RNFR TMP3512 RNTO APP.SGN : STOR APP.SGN"}},
         {"temporary file not deleted either",
          false,
          {"DELE APP.SGN", "DELE TMP3512"},
@@ -354,7 +355,7 @@ TEST(SafeTransferOverOldFile, RefusedStepsNeverLoseBothFiles)
           "DELE TMP3512"},
          "old",
          "new",
-         {"<TRC_LeftOnTerminal>TMP3512"}},
+         {"<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,7 +381,103 @@ TEST(SafeTransferOverOldFile, RefusedStepsNeverLoseBothFiles)
             ASSERT_FALSE(world.host.reports.empty());
             EXPECT_EQ(world.host.reports[0].operation, QStringLiteral("FtpPutFile"));
         }
+        // What stands where it should not is named in the last report, and kept for the run's result.
+        QStringList left;
+        for (const QString& line : world.host.traces)
+            if (line.startsWith(QStringLiteral("<MSG_")))
+                left.prepend(line);
+        EXPECT_EQ(world.batch.leftOnTerminal, left);
+        if (!left.isEmpty()) {
+            EXPECT_EQ(world.host.reports.back().remark, left.join(QStringLiteral("\r\n")));
+        }
         EXPECT_FALSE(cancelled);
+    }
+}
+
+// A put whose session ends under one of its steps: the step's error is the one failure reported, nothing more is
+// sent on the gone session, and the report names what stands on the terminal that the put did not mean there.
+TEST(SafeTransferSessionEnd, ReportNamesWhatThePutLeft)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        bool oldFile;
+        bool failRename;
+        QByteArray endsAt; // the command the session ends at
+        uint32_t endError;
+        QByteArrayList wire;
+        const char* remark;
+    } const cases[] = {
+        {"new short name, cut under its put",
+         "APP.SGN",
+         false,
+         false,
+         "STOR APP.SGN",
+         FtpError::Timeout,
+         {"LIST", "STOR APP.SGN"},
+         "<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+        {"long name, cut under its temporary put",
+         "APPLICATION1.SGN",
+         false,
+         false,
+         "STOR TMP3512",
+         FtpError::ConnectionAborted,
+         {"STOR TMP3512"},
+         "<MSG_LeftCutShort> \\SWAP\\TMP3512"},
+        {"long name, closed at its rename",
+         "APPLICATION1.SGN",
+         false,
+         false,
+         "RNFR TMP3512 RNTO APPLICATION1.SGN",
+         FtpError::ConnectionAborted,
+         {"STOR TMP3512", "RNFR TMP3512 RNTO APPLICATION1.SGN"},
+         "<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"},
+        {"old file, closed at the rename over it",
+         "APP.SGN",
+         true,
+         false,
+         "RNFR TMP3512 RNTO APP.SGN",
+         FtpError::ConnectionAborted,
+         {"LIST", "STOR TMP3512", "RNFR TMP3512 RNTO APP.SGN"},
+         "<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"},
+        {"old file, rename refused, closed at its delete",
+         "APP.SGN",
+         true,
+         true,
+         "DELE APP.SGN",
+         FtpError::ConnectionAborted,
+         {"LIST", "STOR TMP3512", "RNFR TMP3512 RNTO APP.SGN", "DELE APP.SGN"},
+         "<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"},
+        // The session is gone before the put begins: nothing went out, nothing is left.
+        {"session gone before the put", "APPLICATION1.SGN", false, false, "", FtpError::None, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jvztest::FakeTerminalFtp ftp(scratchFolder("terminal"));
+        ftp.failRename = c.failRename;
+        if (c.endsAt.isEmpty())
+            ftp.close();
+        ftp.endsSession = {c.endsAt};
+        ftp.endError = c.endError;
+        jvztest::TransferWorld world;
+        TransferContext ctx = world.context(ftp);
+        const QString local = scratchFolder("local");
+        writeFile(local + QLatin1String(c.name), "new");
+        if (c.oldFile)
+            writeFile(ftp.local(c.name), "old");
+        QString label = QStringLiteral("\\SWAP\\");
+        bool cancelled = false;
+        EXPECT_FALSE(FtpPutFileSafe(ctx, QLatin1String(c.name), local, label, true, cancelled, 1));
+        EXPECT_EQ(ftp.commands, c.wire);
+        EXPECT_EQ(ftp.callsWhileClosed, c.endsAt.isEmpty() ? 1 : 0) << "calls sent on the gone session";
+        ASSERT_EQ(world.host.reports.size(), 1u);
+        EXPECT_EQ(world.host.reports[0].operation, QStringLiteral("FtpPutFile"));
+        EXPECT_EQ(world.host.reports[0].error, c.endsAt.isEmpty() ? FtpError::InvalidHandle : c.endError);
+        EXPECT_EQ(world.host.reports[0].remark, QLatin1String(c.remark));
+        EXPECT_EQ(world.batch.leftOnTerminal.join(QString()), QLatin1String(c.remark));
+        if (c.oldFile) {
+            EXPECT_EQ(readFile(ftp.local("APP.SGN")), "old");
+        }
     }
 }
 

@@ -54,7 +54,7 @@ class SilentHost final : public TransferHost {
 public:
     void setTransferStatus(const QString&) override {}
     void trace(const QString&) override {}
-    void ReportFtpError(uint32_t, const QString&) override {}
+    void ReportFtpError(uint32_t, const QString&, const QString&) override {}
     TransferProgress* progressWindow() override { return nullptr; }
 };
 

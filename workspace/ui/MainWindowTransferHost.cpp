@@ -30,9 +30,9 @@ void MainWindowTransferHost::trace(const QString& line)
     m_view.trace.add(line);
 }
 
-void MainWindowTransferHost::ReportFtpError(uint32_t error, const QString& operation)
+void MainWindowTransferHost::ReportFtpError(uint32_t error, const QString& operation, const QString& remark)
 {
-    m_wininet.ReportFtpError(error, operation, m_view.language);
+    m_wininet.ReportFtpError(error, operation, m_view.language, remark);
 }
 
 TransferProgress* MainWindowTransferHost::progressWindow()

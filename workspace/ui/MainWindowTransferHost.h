@@ -37,7 +37,7 @@ public:
 
     void setTransferStatus(const QString& text) override;
     void trace(const QString& line) override;
-    void ReportFtpError(uint32_t error, const QString& operation) override;
+    void ReportFtpError(uint32_t error, const QString& operation, const QString& remark = QString()) override;
     TransferProgress* progressWindow() override;
 
 private:
