@@ -69,6 +69,8 @@ bool FtpServerFixture::start()
         arguments << QStringLiteral("--long-reply-at") << QString::fromLatin1(verb);
     for (const QByteArray& verb : m_options.closingReplyAtVerbs)
         arguments << QStringLiteral("--closing-reply-at") << QString::fromLatin1(verb);
+    for (const QByteArray& verb : m_options.silentAtVerbs)
+        arguments << QStringLiteral("--silent-at") << QString::fromLatin1(verb);
     if (!m_options.cannedListing.isEmpty()) {
         const QString listingPath = base + QStringLiteral("/listing");
         QFile listing(listingPath);

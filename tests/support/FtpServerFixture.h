@@ -55,6 +55,9 @@ public:
         // One of these commands is answered "421 ... closing control connection." and the server hangs up, as
         // a terminal ending its session does; waits for arm() with armedLater.
         QByteArrayList closingReplyAtVerbs;
+        // One of these commands is never answered nor carried out, the connection kept, as a terminal that
+        // stopped answering at it; waits for arm() with armedLater.
+        QByteArrayList silentAtVerbs;
     };
 
     FtpServerFixture();
