@@ -29,10 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kStopText = QStringLiteral("Run stopped by the signal");
+const QString kFrenchStopText = QStringLiteral("Exécution arrêtée par le signal");
 
 // What the run does before the signals come, on its own thread.
 enum class Before {
     Nothing,           // begun on a run that met no failure
+    NothingInFrench,   // the same, the stop's text in French: the result file's code page
     FailureFollowed,   // a failure recorded, then brought up to date before a step that serves no events
     FailureThenWait,   // a failure recorded, then the thread's event loop waits for its next event
     FailureUnfollowed, // a failure recorded, and nothing since: the result begun with stands
@@ -75,6 +77,9 @@ TEST_P(StopResultFileRows, SecondSignalLeavesWhatTheStopWouldHaveWritten)
         switch (row.before) {
         case Before::Nothing:
             result.begin(batch, target, kStopText);
+            break;
+        case Before::NothingInFrench:
+            result.begin(batch, target, kFrenchStopText);
             break;
         case Before::FailureFollowed:
             result.begin(batch, target, kStopText);
@@ -143,6 +148,12 @@ TEST_P(StopResultFileRows, SecondSignalLeavesWhatTheStopWouldHaveWritten)
 
 const Case kCases[] = {
     {"no failure, SIGTERM twice", Before::Nothing, {SIGTERM, SIGTERM}, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+    {"no failure, French, SIGTERM twice",
+     Before::NothingInFrench,
+     {SIGTERM, SIGTERM},
+     "-21\r\nEx\xE9"
+     "cution arr\xEAt\xE9"
+     "e par le signal SIGTERM\r\n"},
     {"failure followed, SIGINT then SIGTERM",
      Before::FailureFollowed,
      {SIGINT, SIGTERM},
