@@ -50,7 +50,7 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_al
 struct PreparedResult {
     std::string target;
     std::string temporary; // empty: the target is a FIFO or a device, written in place
-    bool existed = false;  // the replacement takes the old file's mode and owner
+    bool existed = false;  // the replacement takes the old file's mode and owner (a link's target)
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
@@ -317,8 +317,10 @@ void prepareStopResult(const std::string& path, const std::array<std::string, 3>
     std::string absolute = path;
     if (!path.empty() && path.front() != '/') {
         char cwd[PATH_MAX];
-        if (!::getcwd(cwd, sizeof cwd))
+        if (!::getcwd(cwd, sizeof cwd)) {
+            publishResult(nullptr);
             return;
+        }
         absolute = std::string(cwd) + '/' + path;
     }
     const OutputPlan plan = planOutput(absolute);
@@ -334,8 +336,11 @@ void prepareStopResult(const std::string& path, const std::array<std::string, 3>
         const std::string folder = slash == std::string::npos ? std::string(".") : plan.target.substr(0, slash);
         const std::string name = slash == std::string::npos ? plan.target : plan.target.substr(slash + 1);
         result->temporary = folder + "/." + name + ".stop-" + std::to_string(::getpid());
+        // As the run's own write: a plain file is removed first and made anew, a link's target keeps its mode
+        // and owner.
+        struct stat link {};
         struct stat old {};
-        if (::stat(plan.target.c_str(), &old) == 0) {
+        if (::lstat(absolute.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(plan.target.c_str(), &old) == 0) {
             result->existed = true;
             result->mode = old.st_mode & 07777;
             result->owner = old.st_uid;

@@ -241,8 +241,8 @@ const GroupCase kGroups[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, SignalCleanupGroups, ::testing::ValuesIn(kGroups), jvztest::RowName{});
 
 // The result prepared beforehand is what a signal that ends the process leaves: the content of the signal that
-// first asked the stop, put in place through a temporary sibling (none left), the old file's mode kept; nothing
-// once the run wrote its own; a FIFO or a device written in place, without waiting for a reader.
+// first asked the stop, put in place through a temporary sibling (none left), a link's target replaced with its
+// mode kept; nothing once the run wrote its own; a FIFO or a device written in place, without waiting for a reader.
 struct ResultCase {
     enum class Target { OldFile, NewFile, Link, FifoRead, FifoUnread, Folder, MissingFolder };
     enum class Stage { Prepared, RunWriting, RunWrote };
@@ -275,6 +275,7 @@ TEST_P(SignalCleanupResult, PreparedResultIsWrittenWhole)
     case Target::Link:
         written = dir + "/real.txt";
         ASSERT_TRUE(jvztest::writeFileBytes(written, old));
+        ASSERT_EQ(::chmod(written.c_str(), 0640), 0);
         fs::create_symlink("real.txt", path);
         break;
     case Target::FifoRead:
@@ -324,20 +325,18 @@ TEST_P(SignalCleanupResult, PreparedResultIsWrittenWhole)
     case Target::MissingFolder:
         break;
     case Target::NewFile:
+    case Target::OldFile: {
+        // Made anew, as the run's own write makes it once the old file is removed.
         EXPECT_EQ(jvztest::readFileBytes(written), expected);
-        {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            EXPECT_EQ(modeOf(written), 0666 & ~mask);
-        }
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(modeOf(written), row.expected ? 0666 & ~mask : 0640);
         break;
-    case Target::OldFile:
-        EXPECT_EQ(jvztest::readFileBytes(written), expected);
-        EXPECT_EQ(modeOf(written), 0640u);
-        break;
+    }
     case Target::Link:
         EXPECT_EQ(jvztest::readFileBytes(written), expected);
         EXPECT_TRUE(jvztest::isSymlinkTo(path, "real.txt"));
+        EXPECT_EQ(modeOf(written), 0640u);
         break;
     }
     // Nothing beside the result: no temporary sibling.
