@@ -63,7 +63,8 @@ StartupMainWindow& BatchHost::mainWindow()
                                                          .transport = m_services.transport,
                                                          .dialUp = m_services.dialer.get(),
                                                          .batchActions = m_actions.get(),
-                                                         .quitApplication = [this] { m_startup.QuitApplication(); }},
+                                                         .quitApplication = [this] { m_startup.QuitApplication(); },
+                                                         .stopResult = &m_startup.stopResult()},
                                          m_services.timings);
     window.setRuntime(m_session.get());
     QObject::connect(&m_services.stopSignals, &StopSignals::stopAsked, m_session.get(),

@@ -69,7 +69,8 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
                                                                  .transport = p.transport,
                                                                  .dialUp = p.dialUp,
                                                                  .batchActions = nullptr,
-                                                                 .quitApplication = hooks.window.quitApplication},
+                                                                 .quitApplication = hooks.window.quitApplication,
+                                                                 .stopResult = p.stopResult},
                                                  timings);
     // the session's unattended actions, and the terminal explorer
     m_transfers = std::make_unique<ProgramTransfers>(state, w, m_session->wininet(), p.notifier, p.ftp, timings);

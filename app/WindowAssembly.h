@@ -32,6 +32,7 @@ class SerialPortInventory;
 class SessionRuntime;
 class SessionTransport;
 class SessionWindow;
+class StopResultFile;
 class StopSignals;
 class TerminalPane;
 class UserSettingsStore;
@@ -63,6 +64,8 @@ struct WindowServices {
     FolderReadHook folderReadHook{};
     // SIGINT, SIGTERM, SIGHUP as the program learns of them; null: the signals end the process.
     StopSignals* stopSignals = nullptr;
+    // What a stop signal that ends the process at once leaves as an unattended run's result; null: none.
+    StopResultFile* stopResult = nullptr;
 };
 
 // What the window calls outside itself: the end of the run and the run's progress window.

@@ -11,10 +11,30 @@
 
 namespace jvz {
 
+QString batchResultPath(const BatchRun& batch, const QString& programFolder)
+{
+    return batch.gResultFile.isEmpty() ? programFolder + QLatin1Char('/') + QLatin1String(kDefaultResultFileName)
+                                       : batch.gResultFile;
+}
+
+QByteArray batchResultBytes(const BatchErrorCode& result)
+{
+    return Cp1252::encode(QString::number(result.gErrorCode) + kCrLf + result.gErrorText + kCrLf);
+}
+
+BatchErrorCode stoppedRunResult(const BatchErrorCode& beforeTheSignal, const QString& stopMessage)
+{
+    BatchErrorCode stopped;
+    stopped.gErrorCode = beforeTheSignal.gErrorCode != 0 ? beforeTheSignal.gErrorCode
+                                                         : static_cast<int16_t>(BatchCode::TransferCancelled);
+    stopped.gErrorText =
+        beforeTheSignal.gErrorText.isEmpty() ? stopMessage : beforeTheSignal.gErrorText + kCrLf + stopMessage;
+    return stopped;
+}
+
 bool WriteBatchResult(BatchRun& batch, const QString& programFolder, const MBLanguages* language, FileWriter& writer)
 {
-    if (batch.gResultFile.isEmpty())
-        batch.gResultFile = programFolder + QLatin1Char('/') + QLatin1String(kDefaultResultFileName);
+    batch.gResultFile = batchResultPath(batch, programFolder);
     const QString path = batch.gResultFile;
 
     FileWriteError error;
@@ -27,8 +47,7 @@ bool WriteBatchResult(BatchRun& batch, const QString& programFolder, const MBLan
         // where it did, a FIFO or a device stays, and the writer writes through them.
         error.text = QStringLiteral("cannot remove the previous file");
     } else {
-        const QString text = QString::number(batch.gErrorCode) + kCrLf + batch.gErrorText + kCrLf;
-        written = writer.writeAll(path, Cp1252::encode(text), &error);
+        written = writer.writeAll(path, batchResultBytes(batch), &error);
     }
     if (written)
         return true;

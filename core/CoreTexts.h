@@ -9,6 +9,7 @@ inline constexpr TextKey kCoreTexts[] = {
     {kGeneralTexts, "ToolTitle"},
     {kGeneralTexts, "ToolMnemo"},
     {kGeneralTexts, "MSG_ErrWriteResult"},
+    {kGeneralTexts, "MSG_RunStopped"}, // kept ready for a stop signal that ends the process
     {kGeneralTexts, "msg_CataExtMissing"},
     {kGeneralTexts, "msg_DefaultDirectoryFileMissing"},
     {kGeneralTexts, "msg_AlreadyRunning"},

@@ -56,6 +56,9 @@ Startup::Outcome Startup::Main(const QStringList& arguments)
         m_state.language.InitDefaultLanguage(m_programFolder + QLatin1Char('/') + m_state.settings.gLanguageFile,
                                              m_state.userStore);
         m_languageLoaded = true;
+        if (batch.gBatchMode)
+            m_stopResult.begin(batch, batchResultPath(batch, m_programFolder),
+                               m_state.language.GetGeneralLabel(QStringLiteral("MSG_RunStopped")));
         LoadOptions(m_state.settings, *m_state.settings.gIniFile);
         LoadProtocolSettings(m_state.settings, batch, *m_state.settings.gIniFile);
         m_host.FindModemPorts();
@@ -95,7 +98,10 @@ void Startup::QuitApplication()
         return; // one result file per run, whichever path ends it
     m_quitDone = true;
     BatchRun& batch = m_state.batch;
+    // A signal that ends the process meanwhile leaves these same bytes; once they are written, none.
+    m_stopResult.runWrites(batch);
     WriteBatchResult(batch, m_programFolder, m_languageLoaded ? &m_state.language : nullptr, m_state.writer);
+    m_stopResult.forget();
     qCDebug(jvzCore) << "quit with" << batch.gErrorCode << batch.gErrorText;
     if (batch.gBatchMode && !batch.gErrorText.isEmpty()) {
         if (batch.gShowProgress)

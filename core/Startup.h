@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RuntimeTimings.h"
+#include "core/StopResultFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -78,6 +79,10 @@ public:
     bool CheckBookmarkFile();
     bool CheckPreviousInstance();
 
+    // What a stop signal that ends the process at once leaves as an unattended run's result file; the session
+    // and the hosts keep it up to date.
+    StopResultFile& stopResult() { return m_stopResult; }
+
     const QString& programFolder() const { return m_programFolder; }
     const QString& programName() const { return m_programName; }
     bool hasEnded() const { return m_ended; }
@@ -97,6 +102,7 @@ private:
     bool m_quitDone = false;
     bool m_ended = false;
     int m_quitMessageMs;
+    StopResultFile m_stopResult;
 };
 
 } // namespace jvz

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/BatchRun.h"
+#include "core/StopResultFile.h"
 #include "platform/Clock.h"
 #include "platform/FtpClient.h"
 #include "platform/NestedWait.h"
@@ -214,6 +215,9 @@ void SessionRuntime::HangUpPpp(bool hangUp)
     uint64_t elapsed = 0;
     int32_t error = 0;
     if (hangUp) {
+        // The hang-up serves no events: a stop signal meanwhile is answered only after it.
+        if (m_services.stopResult)
+            m_services.stopResult->follow();
         const uint64_t t0 = clock.monotonicMs();
         error = m_services.dialUp ? m_services.dialUp->hangUp() : 0;
         elapsed = clock.monotonicMs() - t0;
@@ -248,6 +252,9 @@ void SessionRuntime::StopRun(const QString& signalName)
     const BatchRun& batch = m_state.batch;
     const QString message = label("MSG_RunStopped") + QLatin1Char(' ') + signalName;
     m_stop = {true, batch.gErrorCode, batch.gErrorText, message};
+    // A second signal ends the process at once: it leaves the result this stop will end with.
+    if (m_services.stopResult)
+        m_services.stopResult->settle(stoppedResult());
     trace(message);
     // The disconnect's wait before its close goes on at once.
     if (m_waitEndedByClose)

@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/AppState.h"
+#include "core/BatchResultFile.h"
 #include "core/BatchRun.h"
 #include "core/HexText.h"
 #include "platform/Clock.h"
@@ -454,6 +455,16 @@ void SessionRuntime::waitHandlingEvents(int boundMs, QTimer* endsEarly, WaitEnd 
     m_waitEndedByClose = outer;
 }
 
+BatchErrorCode SessionRuntime::stoppedResult() const
+{
+    BatchErrorCode stopped = stoppedRunResult(BatchErrorCode{m_stop.code, m_stop.text}, m_stop.message);
+    // What the broken-off calls left on the terminal is still there, and the result says so.
+    for (const QString& line : m_state.batch.leftOnTerminal)
+        if (!stopped.gErrorText.contains(line))
+            stopped.appendOnNewLine(line);
+    return stopped;
+}
+
 void SessionRuntime::quitOnce()
 {
     if (m_quitDone)
@@ -461,13 +472,9 @@ void SessionRuntime::quitOnce()
     m_quitDone = true;
     if (m_stop.asked) {
         // What the broken-off calls reported after the signal is its consequence, not the run's result.
-        BatchRun& batch = m_state.batch;
-        batch.gErrorCode = m_stop.code != 0 ? m_stop.code : static_cast<int16_t>(BatchCode::TransferCancelled);
-        batch.gErrorText = m_stop.text.isEmpty() ? m_stop.message : m_stop.text + kCrLf + m_stop.message;
-        // What the broken-off calls left on the terminal is still there, and the result says so.
-        for (const QString& line : batch.leftOnTerminal)
-            if (!batch.gErrorText.contains(line))
-                batch.appendOnNewLine(line);
+        const BatchErrorCode stopped = stoppedResult();
+        m_state.batch.gErrorCode = stopped.gErrorCode;
+        m_state.batch.gErrorText = stopped.gErrorText;
     }
     if (m_services.quitApplication)
         m_services.quitApplication();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BatchErrorCode.h"
 #include "core/RuntimeTimings.h"
 #include "session/SessionHost.h"
 #include "session/SessionStates.h"
@@ -27,6 +28,7 @@ class FtpClient;
 class Notifier;
 class SessionTransport;
 class SessionWindow;
+class StopResultFile;
 enum class SocketStateNumber : int16_t;
 
 // The longest frame: a type byte, a length byte and the 255 payload bytes a length byte can announce. One
@@ -72,6 +74,8 @@ struct SessionServices {
     BatchActions* batchActions = nullptr;  // the unattended actions
     std::function<void()> quitApplication; // writes the run's result and ends the program
     uint16_t ftpPort = Wininet::kFtpPort;
+    // Kept up to date with what a stop signal that ends the process at once leaves as an unattended run's result.
+    StopResultFile* stopResult = nullptr;
 };
 
 // The main window's session: the socket events, the answer, watchdog and close timers, the FTP session and
@@ -191,6 +195,8 @@ private:
     void waitHandlingEvents(int boundMs, QTimer* endsEarly = nullptr, WaitEnd end = WaitEnd::Bound);
     void quitOnce();
     void stopNow();
+    // The result of a run a stop signal ended, from what it had met before the signal.
+    BatchErrorCode stoppedResult() const;
     QTimer* makeTimer(const char* name, void (SessionRuntime::*handler)());
 
     SessionWindow& m_window;

@@ -16,6 +16,7 @@
 #include "TestEnv.h"
 #include "TestPty.h"
 #include "core/MbFileIni.h"
+#include "platform/posix/SignalCleanup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -459,10 +460,10 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndFetchFailure, ::testing::Values
 // A run sent a signal while a file is under way ends as cancelled within a few seconds: the FTP call broken off, no
 // temporary file left on either side (the fetch's hidden sibling in the list's folder, the put's temporary name on
 // the terminal), an older copy of the file whole, pppd hung up, and the result file saying why. A second signal
-// right behind the first ends the process at once: no result, but the fetch's temporary file still goes, and so
-// does pppd. The terminal sends and takes 40,000 B/s, so the file of 400,000 bytes is still under way; the run's
-// wait before its disconnect is long, so a stop that waited for it would show. A run stopped while it dials a link
-// that never comes up ends as soon, not at the dial's 30 s bound, with the same result and no failed dial ahead.
+// right behind the first ends the process at once, with the same result file; the fetch's temporary file still
+// goes, and so does pppd. The terminal sends and takes 40,000 B/s, so the file of 400,000 bytes is still under way; the
+// run's wait before its disconnect is long, so a stop that waited for it would show. A run stopped while it dials a
+// link that never comes up ends as soon, not at the dial's 30 s bound, with the same result and no failed dial ahead.
 struct StopCase {
     const char* what;
     const char* action; // "-u": the terminal's file fetched into the list's folder; "-c": the list's file put to it
@@ -484,10 +485,9 @@ void PrintTo(const StopCase& row, std::ostream* out)
     *out << row.what;
 }
 
-class BatchEndToEndStop : public BatchEndToEnd, public ::testing::WithParamInterface<StopCase> {
+// A run a signal comes to while a file is under way.
+class SignalledRun : public BatchEndToEnd {
 protected:
-    bool fetches() const { return QLatin1String(GetParam().action) == QLatin1String("-u"); }
-
     // What a cut-short transfer could leave: hidden files in the list's folder, TMP names on the terminal.
     QStringList leftovers(const jvztest::FtpServerFixture& ftp) const
     {
@@ -502,10 +502,10 @@ protected:
     }
 
     // Some bytes of the file arrived, not all.
-    bool midFile(const jvztest::FtpServerFixture& ftp, qint64 size) const
+    bool midFile(const jvztest::FtpServerFixture& ftp, qint64 size, bool fetches) const
     {
         QStringList candidates;
-        if (fetches()) {
+        if (fetches) {
             for (const QString& name : QDir(m_catalogFolder).entryList(QDir::Files | QDir::Hidden))
                 if (name.startsWith(QLatin1Char('.')))
                     candidates << m_catalogFolder + QLatin1Char('/') + name;
@@ -521,6 +521,15 @@ protected:
                 return true;
         }
         return false;
+    }
+};
+
+class BatchEndToEndStop : public SignalledRun, public ::testing::WithParamInterface<StopCase> {
+protected:
+    bool fetches() const { return QLatin1String(GetParam().action) == QLatin1String("-u"); }
+    bool midFile(const jvztest::FtpServerFixture& ftp, qint64 size) const
+    {
+        return SignalledRun::midFile(ftp, size, fetches());
     }
 };
 
@@ -565,12 +574,16 @@ TEST_P(BatchEndToEndStop, RunEndsCancelledWithNothingLeftBehind)
         return midFile(ftp, file.size());
     };
 
+    const auto stoppedBy = [](int signal) {
+        return "-21\r\nRun stopped by the signal " +
+               std::string(signal == SIGTERM  ? "SIGTERM"
+                           : signal == SIGINT ? "SIGINT"
+                                              : "SIGHUP") +
+               "\r\n";
+    };
     const std::string expectedResult =
-        "-21\r\nRun stopped by the signal " +
-        std::string(row.signal == SIGTERM  ? "SIGTERM"
-                    : row.signal == SIGINT ? "SIGINT"
-                                           : "SIGHUP") +
-        "\r\n" + (row.deleteRefused ? "A file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n" : "");
+        stoppedBy(row.signal) +
+        (row.deleteRefused ? "A file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n" : "");
     if (!row.programFile) {
         jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
         timings.batchWaitMs = 20000;
@@ -639,7 +652,10 @@ TEST_P(BatchEndToEndStop, RunEndsCancelledWithNothingLeftBehind)
         // Two signals pending at once arrive lowest number first: either may be the one that ends it.
         EXPECT_TRUE(jvz.exitCode() == row.signal || (row.second && jvz.exitCode() == row.second)) << jvz.exitCode();
         if (row.second) {
-            EXPECT_FALSE(QFileInfo::exists(m_program.folder + QStringLiteral("/ResBatch.txt")));
+            // Ended at once, with the result kept ready for it: the stop of the signal that came first.
+            const std::string result = m_program.result();
+            std::cout << "ResBatch.txt:\n" << result << std::endl;
+            EXPECT_EQ(result, stoppedBy(jvz.exitCode() == row.second ? row.signal : row.second));
         } else {
             const std::string result = m_program.result();
             std::cout << "ResBatch.txt:\n" << result << std::endl;
@@ -891,5 +907,178 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::ValuesIn(kLeftOnTerminal),
                          jvztest::RowName{});
+
+// A second stop signal ends the program file at once wherever the first stop is, and still leaves the result file
+// the stop would have written (kept ready before the signal came: -21 and the stop's text, below a failure met
+// before the signal), with nothing half-written beside it; the link's pppd ends with the program, killed where it
+// ignores SIGTERM. The terminal sends and takes 40,000 B/s, so the file of 400,000 bytes is still under way.
+struct SecondSignalCase {
+    enum class When {
+        MidFileThen50Ms,   // the first mid-file, the second 50 ms later
+        MidFileThenHangUp, // the first mid-file, the second once the stop's hang-up sent pppd SIGTERM
+        MidPutThenDelete,  // the first mid-put, the second once the stop asks a silent terminal to delete the cut file
+        HangUpThen50Ms,    // no signal until the run's own hang-up sent pppd SIGTERM; the second 50 ms later
+    };
+    const char* what;
+    const char* action; // "-u" fetch, "-c" put
+    const char* pppd;   // the stand-in's mode
+    When when;
+    int first;
+    int second;
+    int report; // the terminal's end-of-activity report
+    const char* expected;
+};
+
+void PrintTo(const SecondSignalCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndSecondSignal : public SignalledRun, public ::testing::WithParamInterface<SecondSignalCase> {};
+
+TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
+{
+    using When = SecondSignalCase::When;
+    const SecondSignalCase& row = GetParam();
+    const bool fetch = QLatin1String(row.action) == QLatin1String("-u");
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.dataBytesPerSecond = row.when == When::HangUpThen50Ms ? 0 : 40000;
+    if (row.when == When::MidPutThenDelete)
+        options.silentAtVerbs = {"DELE"}; // the put deletes nothing before
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QByteArray file;
+    for (int i = 0; file.size() < 400000; ++i)
+        file += QByteArray::number(i) + ' ';
+    const QByteArray old("the older copy");
+    const QString localFile = m_catalogFolder + QStringLiteral("/app.sgn");
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), fetch ? old : file}});
+    if (fetch) {
+        ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\APP.SGN"), file));
+    }
+    m_pppd.setMode(QLatin1String(row.pppd));
+    jvztest::ScriptedTerminalPeer peer(downloadSession(row.report));
+
+    QProcess jvz;
+    jvz.setWorkingDirectory(m_program.folder);
+    jvz.start(m_program.folder + QStringLiteral("/JVZ"), {QLatin1String(row.action) + list, QStringLiteral("-n")});
+    ASSERT_TRUE(jvz.waitForStarted(30000));
+    const pid_t pid = pid_t(jvz.processId());
+    QElapsedTimer sinceFirst;
+    QElapsedTimer sinceSecond;
+    bool called = false;
+    const bool sent = QTest::qWaitFor(
+        [&] {
+            if (!called && m_pppd.pid() > 0) {
+                called = true;
+                peer.start(kProgramAddress, m_program.sessionPort, kTerminalAddress);
+            }
+            if (jvz.state() != QProcess::Running)
+                return false;
+            if (!sinceFirst.isValid()) {
+                const bool due =
+                    row.when == When::HangUpThen50Ms ? m_pppd.receivedTerm() : midFile(ftp, file.size(), fetch);
+                if (!due)
+                    return false;
+                ::kill(pid, row.first);
+                sinceFirst.start();
+            }
+            switch (row.when) {
+            case When::MidFileThen50Ms:
+            case When::HangUpThen50Ms:
+                if (sinceFirst.elapsed() < 50)
+                    return false;
+                break;
+            case When::MidFileThenHangUp:
+                if (!m_pppd.receivedTerm())
+                    return false;
+                break;
+            case When::MidPutThenDelete:
+                if (!ftp.commands().join('\n').contains("#silent"))
+                    return false;
+                break;
+            }
+            ::kill(pid, row.second);
+            sinceSecond.start();
+            return true;
+        },
+        60000);
+    ASSERT_TRUE(sent) << jvz.readAllStandardError().toStdString() << ftp.commands().join('\n').toStdString();
+    const qint64 firstToSecond = sinceFirst.elapsed() - sinceSecond.elapsed();
+    ASSERT_TRUE(jvz.waitForFinished(10000));
+    const qint64 secondToEnd = sinceSecond.elapsed();
+    const std::string result = m_program.result();
+    std::cout << row.what << ": first to second signal " << firstToSecond << " ms, second signal to the end "
+              << secondToEnd << " ms\nResBatch.txt:\n"
+              << result << std::endl;
+    EXPECT_EQ(jvz.exitStatus(), QProcess::CrashExit) << "ended by the signal";
+    EXPECT_EQ(jvz.exitCode(), row.second);
+    // At once: what it waits for is pppd, SIGTERM, then SIGKILL when SIGTERM did not end it.
+    EXPECT_LT(secondToEnd, jvzio::kChildGroupTermWaitMs + 1500);
+    EXPECT_EQ(result, row.expected) << jvz.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(m_program.folder).entryList({QStringLiteral(".ResBatch*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_GT(m_pppd.pid(), 0);
+    EXPECT_TRUE(m_pppd.receivedTerm());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 3000))
+        << "pppd " << m_pppd.pid() << " or its group is left";
+    if (fetch) {
+        EXPECT_EQ(leftovers(ftp).join(QStringLiteral(", ")).toStdString(), "");
+        EXPECT_EQ(jvztest::readFileBytes(localFile.toStdString()), old.toStdString());
+    }
+    if (row.when == When::MidPutThenDelete) {
+        const qsizetype cut = ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")).size();
+        std::cout << "left on the terminal: APP.SGN of " << cut << " bytes" << std::endl;
+        EXPECT_LT(cut, file.size()) << "the end came before the cut file was deleted";
+    }
+}
+
+// Once the run wrote its result, a second stop signal leaves it as it is: SIGTERM twice, 50 ms apart, while the
+// run's message still stands (two seconds in the program file).
+TEST_F(BatchEndToEnd, SecondSignalAfterTheResultWasWrittenLeavesIt)
+{
+    QProcess jvz;
+    jvz.setWorkingDirectory(m_program.folder);
+    jvz.start(m_program.folder + QStringLiteral("/JVZ"),
+              {QStringLiteral("-c") + m_catalogFolder + QStringLiteral("/MISSING.M40"), QStringLiteral("-n")});
+    ASSERT_TRUE(jvz.waitForStarted(30000));
+    const QString resultFile = m_program.folder + QStringLiteral("/ResBatch.txt");
+    QElapsedTimer sinceResult;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(resultFile); }, 30000))
+        << jvz.readAllStandardError().toStdString();
+    sinceResult.start();
+    ASSERT_EQ(jvz.state(), QProcess::Running) << "the message stands";
+    ::kill(pid_t(jvz.processId()), SIGTERM);
+    const qint64 first = sinceResult.elapsed();
+    QTest::qWait(50);
+    ::kill(pid_t(jvz.processId()), SIGTERM);
+    const qint64 second = sinceResult.elapsed();
+    ASSERT_TRUE(jvz.waitForFinished(10000));
+    std::cout << "result written to the first signal " << first << " ms, to the second " << second << " ms, to the end "
+              << sinceResult.elapsed() << " ms" << std::endl;
+    EXPECT_EQ(jvz.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(jvz.exitCode(), SIGTERM);
+    EXPECT_LT(sinceResult.elapsed() - second, 1000);
+    EXPECT_EQ(m_program.result(), "-2\r\ncatalogue file not found\r\n");
+    EXPECT_EQ(QDir(m_program.folder).entryList({QStringLiteral(".ResBatch*")}, QDir::Files | QDir::Hidden),
+              QStringList());
+}
+
+const SecondSignalCase kSecondSignals[] = {
+    {"SIGTERM twice 50 ms apart mid-put, pppd ignoring SIGTERM", "-c", "up-ignore-term",
+     SecondSignalCase::When::MidFileThen50Ms, SIGTERM, SIGTERM, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+    {"SIGTERM twice 50 ms apart mid-fetch, pppd ignoring SIGTERM", "-u", "up-ignore-term",
+     SecondSignalCase::When::MidFileThen50Ms, SIGTERM, SIGTERM, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+    {"SIGTERM mid-put, then SIGTERM while the stop waits for pppd ignoring SIGTERM", "-c", "up-ignore-term",
+     SecondSignalCase::When::MidFileThenHangUp, SIGTERM, SIGTERM, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+    {"SIGTERM mid-put, then SIGINT while the stop deletes the cut file", "-c", "up",
+     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+    {"SIGHUP then SIGTERM while a refused signature's run hangs up pppd ignoring SIGTERM", "-c", "up-ignore-term",
+     SecondSignalCase::When::HangUpThen50Ms, SIGHUP, SIGTERM, 4,
+     "-15\r\nThe terminal refused the signature of a file\r\n\r\nRun stopped by the signal SIGHUP\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, BatchEndToEndSecondSignal, ::testing::ValuesIn(kSecondSignals), jvztest::RowName{});
 
 } // namespace

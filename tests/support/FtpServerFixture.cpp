@@ -75,6 +75,9 @@ bool FtpServerFixture::start()
         arguments
             << QStringLiteral("--reply-at-nth")
             << QStringLiteral("%1:%2:%3").arg(QString::fromLatin1(reply.verb)).arg(reply.occurrence).arg(reply.code);
+
+    for (const QByteArray& verb : m_options.silentAtVerbs)
+        arguments << QStringLiteral("--silent-at") << QString::fromLatin1(verb);
     if (!m_options.cannedListing.isEmpty()) {
         const QString listingPath = base + QStringLiteral("/listing");
         QFile listing(listingPath);

@@ -69,6 +69,10 @@ public:
             int code = 550;
         };
         QList<NthReply> nthReplies;
+
+        // One of these commands is never answered nor carried out, the connection kept, as a terminal that
+        // stopped answering at it; waits for arm() with armedLater.
+        QByteArrayList silentAtVerbs;
     };
 
     FtpServerFixture();

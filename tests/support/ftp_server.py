@@ -193,7 +193,11 @@ def main():
     parser.add_argument("--reply-at-nth", action="append", default=[], type=nth_reply, metavar="VERB:N:CODE",
                         help="the Nth command of this verb is answered CODE instead of carried out; 421 also "
                              "closes the control connection (repeatable)")
+
+    parser.add_argument("--silent-at", action="append", default=[], metavar="VERB",
+                        help="this command is neither answered nor carried out, the connection kept (repeatable)")
     args = parser.parse_args()
+    silent_at = {verb.upper() for verb in args.silent_at}
     drop_at = {verb.upper() for verb in args.drop_at}
     long_reply_at = {verb.upper() for verb in args.long_reply_at}
     closing_reply_at = {verb.upper() for verb in args.closing_reply_at}
@@ -231,6 +235,9 @@ def main():
                 self.log_line("#closing-reply")
                 self.respond("421 Terminal busy: closing control connection.")
                 self.close_when_done()
+                return
+            if hostility.armed and cmd in silent_at:
+                self.log_line("#silent")
                 return
             if any(line.startswith(prefix) for prefix in args.refuse):
                 self.respond("550 Refused.")

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/BatchErrorCode.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <optional>
+
+namespace jvz {
+
+struct BatchRun;
+
+// The result file an unattended run leaves when a stop signal ends the process at once (a second one while the
+// run ends in order). The signal handler can only write bytes made beforehand, so they are kept ready here:
+// while the run goes on, its result as it stands with the stop's message below it, as the orderly stop would
+// write it; once the stop is answered, the result it will end with; once the run writes its own, none.
+class StopResultFile {
+public:
+    StopResultFile() = default;
+    ~StopResultFile();
+    StopResultFile(const StopResultFile&) = delete;
+    StopResultFile& operator=(const StopResultFile&) = delete;
+
+    // From now on a result for path is kept ready. stopText: the stop's message before the signal's name ("Run
+    // stopped by the signal"). It follows batch each time this thread's event loop is about to wait.
+    void begin(const BatchRun& batch, const QString& path, const QString& stopText);
+    // Brings the result up to date with batch, before a step that serves no events (a stop signal is not
+    // answered until it ends).
+    void follow();
+    // The result the run will end with, whatever signal comes; kept as it is from now on.
+    void settle(const BatchErrorCode& result);
+    // The run writes result itself now; a FIFO or a device is left to it.
+    void runWrites(const BatchErrorCode& result);
+    // The run's own result is written: a signal writes none.
+    void forget();
+
+    bool following() const { return m_stage == Stage::Following; }
+
+private:
+    enum class Stage { Off, Following, Settled, Done };
+
+    Stage m_stage = Stage::Off;
+    const BatchRun* m_batch = nullptr;
+    QString m_path;
+    QString m_stopText;
+    std::optional<BatchErrorCode> m_followed; // what the prepared contents were made of
+    QMetaObject::Connection m_beforeWaits;
+};
+
+} // namespace jvz
