@@ -69,6 +69,13 @@ bool FtpServerFixture::start()
         arguments << QStringLiteral("--long-reply-at") << QString::fromLatin1(verb);
     for (const QByteArray& verb : m_options.closingReplyAtVerbs)
         arguments << QStringLiteral("--closing-reply-at") << QString::fromLatin1(verb);
+    if (m_options.storReadBytes > 0)
+        arguments << QStringLiteral("--stor-read-bytes") << QString::number(m_options.storReadBytes)
+                  << QStringLiteral("--stor-read-every-ms") << QString::number(m_options.storReadEveryMs);
+    if (m_options.storStopAfterBytes >= 0)
+        arguments << QStringLiteral("--stor-stop-after") << QString::number(m_options.storStopAfterBytes);
+    if (m_options.dataReceiveBufferBytes > 0)
+        arguments << QStringLiteral("--data-rcvbuf") << QString::number(m_options.dataReceiveBufferBytes);
     if (!m_options.cannedListing.isEmpty()) {
         const QString listingPath = base + QStringLiteral("/listing");
         QFile listing(listingPath);
