@@ -100,9 +100,10 @@ class PacedDTPHandler(DTPHandler):
 
 
 class SteppedReadDTPHandler(PacedDTPHandler):
-    """A data channel that reads what the client sends `read_bytes` at a time, one read every `read_every`
-    seconds, and nothing more once `read_stop_after` bytes are in (-1: never), keeping the connection open: a
-    terminal that takes a put slowly but steadily, or stops taking it."""
+    """A data channel that takes what the client sends `read_bytes` at a time, one step every `read_every`
+    seconds (a step short of its bytes goes on reading as they come), and nothing more once `read_stop_after`
+    bytes are in (-1: never), keeping the connection open: a terminal that takes a put slowly but steadily, or
+    stops taking it."""
     read_bytes = 0
     read_every = 0.0
     read_stop_after = -1
@@ -113,6 +114,9 @@ class SteppedReadDTPHandler(PacedDTPHandler):
             self.read_stop_after = -1
         super().__init__(sock, cmd_channel)
         self._stepped_received = 0
+        self._step_received = 0
+        # Steps keep to their cadence from the start: a timer the loop serves late does not slow the terminal.
+        self._stepped_next = time.monotonic()
         if self.read_bytes > 0:
             self.ac_in_buffer_size = self.read_bytes
 
@@ -123,10 +127,15 @@ class SteppedReadDTPHandler(PacedDTPHandler):
                 self._pause(None)
                 raise RetryError
             buffer_size = min(buffer_size, room)
+        if self.read_bytes > 0:
+            buffer_size = min(buffer_size, self.read_bytes - self._step_received)
         chunk = super().recv(buffer_size)
         self._stepped_received += len(chunk)
-        if self.read_bytes > 0 and chunk:
-            self._pause(self.read_every)
+        self._step_received += len(chunk)
+        if self.read_bytes > 0 and self._step_received >= self.read_bytes:
+            self._step_received = 0
+            self._stepped_next = max(self._stepped_next + self.read_every, time.monotonic() - self.read_every)
+            self._pause(max(0.0, self._stepped_next - time.monotonic()))
         return chunk
 
 
