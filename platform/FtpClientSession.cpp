@@ -154,7 +154,8 @@ int FtpCurlSession::closeSocket(curl_socket_t socket)
 }
 
 // libcurl hands us the data connection it accepted from the terminal here, and nowhere else. The socket is known
-// by its inode too: that cannot be given to another file while the socket lives.
+// by its inode too: no other file has that inode while the socket lives, and only this thread (inside libcurl)
+// closes it, so a number that still shows the inode between two libcurl turns is still the socket.
 void FtpCurlSession::watchDataSocket(curl_socket_t socket)
 {
     struct stat status {};
