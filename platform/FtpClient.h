@@ -43,7 +43,8 @@ inline constexpr uint32_t TransferInProgress = 12110; // a call came while anoth
 } // namespace FtpError
 
 // How long a dead or crawling link may keep a call waiting; every bound ends the call with Timeout.
-// stallSeconds bounds both a silent server reply and a transfer that moves no byte. A listing is a few
+// stallSeconds bounds both a silent server reply and a transfer that moves no byte (a put's byte moves when the
+// terminal acknowledges it, however much the system took from us before). A listing is a few
 // kilobytes: 120 s carry over 100 KiB on a 9,600-baud link. A transfer must keep floorBytesPerSecond over
 // every floorWindowSeconds: a 9,600-baud link moves about 960 B/s, nearly five times the floor, and may
 // still pause for most of a window; a terminal dribbling 45 B/s does not pass. The window is as long as

@@ -127,8 +127,6 @@ uint32_t CurlFtpClient::Impl::open(const QString& host, uint16_t port, const QBy
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(session.timeouts.connectMs));
     curl_easy_setopt(e, CURLOPT_ACCEPTTIMEOUT_MS, long(session.timeouts.connectMs));
     curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, session.timeouts.stallSeconds)));
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, long(std::max(1, session.timeouts.stallSeconds)));
     // Nothing of ours ends an idle session: libcurl's own age limits would drop the control connection and
     // the next call would be refused as a second login.
     const int idleKeep = session.timeouts.idleKeepSeconds;
@@ -143,6 +141,8 @@ uint32_t CurlFtpClient::Impl::open(const QString& host, uint16_t port, const QBy
     curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, &session);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &FtpCurlSession::closeSocketCallback);
     curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &session);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTFUNCTION, &FtpCurlSession::socketOptionsCallback);
+    curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &session);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpCurlSession::writeCallback);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &FtpCurlSession::readCallback);
 
@@ -259,6 +259,9 @@ uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray
     session.prepare(fileUrl(remoteName));
     curl_easy_setopt(session.easy, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(session.easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
+    // libcurl's speed check counts what it handed to the system, which runs ahead of the terminal: the session's
+    // own bounds judge a put by what the terminal acknowledged.
+    curl_easy_setopt(session.easy, CURLOPT_LOW_SPEED_TIME, 0L);
     session.source = &file;
     session.expectedBytes = file.size();
     const uint32_t error = session.perform({}, Bound::TransferFloor);

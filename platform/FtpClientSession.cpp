@@ -9,8 +9,11 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <deque>
+#include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -150,6 +153,52 @@ int FtpCurlSession::closeSocket(curl_socket_t socket)
     return ::close(socket);
 }
 
+// libcurl hands us the data connection it accepted from the terminal here, and nowhere else. The socket is known
+// by its inode too: no other file has that inode while the socket lives, and only this thread (inside libcurl)
+// closes it, so a number that still shows the inode between two libcurl turns is still the socket.
+void FtpCurlSession::watchDataSocket(curl_socket_t socket)
+{
+    struct stat status {};
+    if (::fstat(socket, &status) != 0) {
+        dataSocket = {};
+        return;
+    }
+    dataSocket = {socket, status.st_dev, status.st_ino};
+}
+
+// The bytes of the data connection the terminal has not acknowledged yet: still in our system, unsent or on the
+// way. -1 when the connection is not known (not accepted yet, or closed by libcurl since).
+qint64 FtpCurlSession::unacknowledgedBytes()
+{
+    if (dataSocket.fd == CURL_SOCKET_BAD)
+        return -1;
+    struct stat status {};
+    if (::fstat(dataSocket.fd, &status) != 0 || status.st_dev != dataSocket.device ||
+        status.st_ino != dataSocket.inode) {
+        dataSocket = {};
+        return -1;
+    }
+    int queued = 0;
+    if (::ioctl(dataSocket.fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+        return -1;
+    return queued;
+}
+
+// What the bounds judge a call by: a get's or a listing's bytes as they arrive; a put's once the terminal has
+// acknowledged them, so that what the system buffered for a slow terminal does not count as taken.
+qint64 FtpCurlSession::takenSoFar()
+{
+    if (!source)
+        return moved;
+    const qint64 queued = unacknowledgedBytes();
+    if (queued < 0)
+        return moved;
+    curl_off_t written = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &written) != CURLE_OK)
+        return moved;
+    return std::max<qint64>(0, qint64(written) - queued);
+}
+
 // From the calling thread: the running call's connections end, whatever libcurl is waiting for. Under the
 // lock no listed socket can be closed and its number given to another file meanwhile.
 void FtpCurlSession::breakOff()
@@ -168,6 +217,8 @@ void FtpCurlSession::prepare(const QByteArray& url)
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_READDATA, this);
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, timeouts.stallSeconds)));
     target = nullptr;
     targetMaxBytes = 0;
     targetBytes = 0;
@@ -176,6 +227,8 @@ void FtpCurlSession::prepare(const QByteArray& url)
     totalMs = 0;
     source = nullptr;
     expectedBytes = -1;
+    dataSocket = {};
+    tailHeld = false;
 }
 
 // Drives the easy handle to its end on the multi handle, looking at the cancel flag and the call's bound
@@ -220,8 +273,9 @@ CURLcode FtpCurlSession::drive(Bound bound)
             break;
         }
         const qint64 now = clock.elapsed();
-        if (moved != seenMoved || replies.replyLines != seenReplies) {
-            seenMoved = moved;
+        const qint64 taken = takenSoFar();
+        if (taken != seenMoved || replies.replyLines != seenReplies) {
+            seenMoved = taken;
             seenReplies = replies.replyLines;
             lastActivityMs = now;
         } else if (now - lastActivityMs >= stallMs) {
@@ -234,12 +288,17 @@ CURLcode FtpCurlSession::drive(Bound bound)
             code = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        const bool allSent = expectedBytes >= 0 && moved >= expectedBytes;
-        if (bound == Bound::TransferFloor && !allSent && floor.tooSlow(now, moved)) {
+        const bool allTaken = expectedBytes >= 0 && taken >= expectedBytes;
+        if (bound == Bound::TransferFloor && !allTaken && floor.tooSlow(now, taken)) {
             qCWarning(lcTransfer) << "transfer below" << timeouts.floorBytesPerSecond << "B/s over"
-                                  << timeouts.floorWindowSeconds << "s:" << moved << "bytes in" << now << "ms";
+                                  << timeouts.floorWindowSeconds << "s:" << taken << "bytes in" << now << "ms";
             code = CURLE_OPERATION_TIMEDOUT;
             break;
+        }
+        if (tailHeld && unacknowledgedBytes() <= 0) {
+            tailHeld = false;
+            curl_easy_pause(easy, CURLPAUSE_CONT);
+            continue;
         }
         curl_multi_poll(multi, nullptr, 0, WorkerPollMs, nullptr);
     }
@@ -327,6 +386,13 @@ int FtpCurlSession::closeSocketCallback(void* user, curl_socket_t socket)
     return static_cast<FtpCurlSession*>(user)->closeSocket(socket);
 }
 
+int FtpCurlSession::socketOptionsCallback(void* user, curl_socket_t socket, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_ACCEPT)
+        static_cast<FtpCurlSession*>(user)->watchDataSocket(socket);
+    return CURL_SOCKOPT_OK;
+}
+
 size_t FtpCurlSession::writeCallback(char* data, size_t size, size_t count, void* user)
 {
     auto* self = static_cast<FtpCurlSession*>(user);
@@ -357,7 +423,18 @@ size_t FtpCurlSession::readCallback(char* buffer, size_t size, size_t count, voi
     auto* self = static_cast<FtpCurlSession*>(user);
     if (!self->source)
         return CURL_READFUNC_ABORT;
-    const qint64 got = self->source->read(buffer, qint64(size * count));
+    // Once libcurl has written the last byte it closes the data connection and waits for the final reply under
+    // the stall bound alone, blind to what is still on its way. So the last byte goes only once the terminal has
+    // acknowledged all the others: what is then left unseen is what the terminal's own receive buffer holds.
+    qint64 room = qint64(size * count);
+    const qint64 left = self->expectedBytes - self->moved;
+    if (left > 1) {
+        room = std::min(room, left - 1);
+    } else if (left == 1 && self->unacknowledgedBytes() > 0) {
+        self->tailHeld = true;
+        return CURL_READFUNC_PAUSE;
+    }
+    const qint64 got = self->source->read(buffer, room);
     if (got < 0)
         return CURL_READFUNC_ABORT;
     self->moved += got;

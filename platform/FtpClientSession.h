@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <mutex>
 #include <sys/socket.h>
+#include <sys/types.h>
 
 class QFile;
 
@@ -58,8 +59,19 @@ struct FtpCurlSession {
     bool tooLong = false; // the writer refused bytes past the call's cap
     qint64 totalMs = 0;   // the call's total time bound; 0: none
     QFile* source = nullptr;
-    qint64 moved = 0;          // data bytes of the running call, either way
-    qint64 expectedBytes = -1; // a put's size: once all is sent, only the stall bound waits for the reply
+    qint64 moved = 0;          // data bytes of the running call, either way (a put's: handed to libcurl)
+    qint64 expectedBytes = -1; // a put's size: once the terminal took it all, only the stall bound waits for the reply
+
+    // A put's data connection, which libcurl accepted from the terminal (active mode). libcurl closes it without
+    // telling us, and its number may then name another file at once: it is looked at only while that number
+    // still names the same socket. Worker only.
+    struct DataSocket {
+        curl_socket_t fd = CURL_SOCKET_BAD;
+        dev_t device = 0;
+        ino_t inode = 0;
+    } dataSocket;
+    // A put's last byte waits (libcurl paused) until the terminal has acknowledged every byte before it.
+    bool tailHeld = false;
 
     ~FtpCurlSession() { release(); }
 
@@ -70,12 +82,16 @@ struct FtpCurlSession {
 
     static curl_socket_t openSocketCallback(void* user, curlsocktype purpose, curl_sockaddr* address);
     static int closeSocketCallback(void* user, curl_socket_t socket);
+    static int socketOptionsCallback(void* user, curl_socket_t socket, curlsocktype purpose);
     static size_t writeCallback(char* data, size_t size, size_t count, void* user);
     static size_t readCallback(char* buffer, size_t size, size_t count, void* user);
 
 private:
     curl_socket_t openSocket(curlsocktype purpose, curl_sockaddr* address);
     int closeSocket(curl_socket_t socket);
+    void watchDataSocket(curl_socket_t socket);
+    qint64 unacknowledgedBytes();
+    qint64 takenSoFar();
     CURLcode drive(Bound bound);
     CURLcode waitOutAccept();
 };

@@ -1082,3 +1082,104 @@ const SecondSignalCase kSecondSignals[] = {
 INSTANTIATE_TEST_SUITE_P(Signals, BatchEndToEndSecondSignal, ::testing::ValuesIn(kSecondSignals), jvztest::RowName{});
 
 } // namespace
+
+namespace {
+
+// A put to a terminal that takes its data slowly, under the FTP bounds as shipped (60 s of silence, 200 B/s over
+// every 60 s): the terminal reads 1,000 bytes every 0.75 s (1,333 B/s) through the small receive buffer of an
+// embedded terminal's stack, while the system takes the whole file of 200,000 bytes from the program within a
+// second. A terminal that keeps reading gets the file whole, however long it takes; one that stops reading is
+// still cut the stall bound after its last read. The runs take minutes: each terminal's own address keeps them
+// clear of each other and of every other test's server on 127.0.0.2 port 21.
+constexpr int kSlowPutBytes = 200000;
+constexpr int kSlowReadBytes = 1000;
+constexpr int kSlowReadEveryMs = 750;
+constexpr int kSlowReadBytesPerSecond = kSlowReadBytes * 1000 / kSlowReadEveryMs;
+constexpr int kShippedStallMs = jvz::FtpTimeouts{}.stallSeconds * 1000;
+
+struct SlowPutCase {
+    const char* what;
+    const char* terminalAddress;
+    qint64 stopAfterBytes;  // the terminal reads nothing more after these (-1: never)
+    const char* resultCode; // the result file's first line
+    const char* resultText; // what its message holds
+    qint64 earliestMs;      // when the run ends
+    qint64 latestMs;
+};
+
+void PrintTo(const SlowPutCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+const SlowPutCase kSlowPuts[] = {
+    {"200,000 bytes read at 1,333 B/s arrive whole", "127.0.29.4", -1, "0", "",
+     qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond - 5000,
+     qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond + 15000},
+    // Cut the stall bound after the terminal last took data: by its last read (50,000 bytes take 37.5 s) at the
+    // latest, and earlier by what its receive buffer held then.
+    {"a terminal that stops reading after 50,000 bytes is cut", "127.0.29.5", 50000, "-10",
+     "Error in FtpPutFile function. Error number: 12002", kShippedStallMs,
+     50000 * 1000 / kSlowReadBytesPerSecond + kShippedStallMs + 10000},
+};
+
+class LongWaitBatchEndToEndSlowPut : public BatchEndToEnd, public ::testing::WithParamInterface<SlowPutCase> {};
+
+TEST_P(LongWaitBatchEndToEndSlowPut, ResultFollowsWhatTheTerminalTook)
+{
+    const SlowPutCase& row = GetParam();
+    const QHostAddress terminalAddress{QLatin1String(row.terminalAddress)};
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.host = terminalAddress.toString();
+    options.maxSeconds = 280;
+    options.storReadBytes = kSlowReadBytes;
+    options.storReadEveryMs = kSlowReadEveryMs;
+    options.storStopAfterBytes = row.stopAfterBytes;
+    options.dataReceiveBufferBytes = 4096;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QByteArray app;
+    for (int i = 0; app.size() < kSlowPutBytes; ++i)
+        app += QByteArray::number(i) + ' ';
+    app.truncate(kSlowPutBytes);
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
+    const QString resultFile = m_program.folder + QStringLiteral("/SlowPut.txt");
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    timings.ftp = jvz::RuntimeTimings{}.ftp;
+    bool called = false;
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = jvztest::runBatchInProcess(
+        m_program.folder, {QStringLiteral("-c") + list, QStringLiteral("-n"), QStringLiteral("-r") + resultFile},
+        timings, 250000, [&] {
+            if (!called && m_pppd.pid() > 0) {
+                called = true;
+                peer.start(kProgramAddress, m_program.sessionPort, terminalAddress);
+            }
+        });
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.log.toStdString();
+    const QByteArray arrived = ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN"));
+    const std::string result = jvztest::readFileBytes(resultFile.toStdString());
+    std::cout << row.what << ": run " << elapsed << " ms (" << row.earliestMs << " to " << row.latestMs
+              << " ms expected), " << arrived.size() << " of " << kSlowPutBytes << " bytes on the terminal; result:\n"
+              << result << std::endl;
+
+    EXPECT_EQ(result.substr(0, result.find('\r')), row.resultCode) << result << o.log.toStdString();
+    EXPECT_NE(result.find(row.resultText), std::string::npos) << result;
+    EXPECT_GE(elapsed, row.earliestMs);
+    EXPECT_LE(elapsed, row.latestMs);
+    if (row.stopAfterBytes < 0) {
+        EXPECT_TRUE(arrived == app) << "not the whole file";
+    } else {
+        EXPECT_LT(arrived.size(), kSlowPutBytes);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, LongWaitBatchEndToEndSlowPut, ::testing::ValuesIn(kSlowPuts), jvztest::RowName{});
+
+} // namespace

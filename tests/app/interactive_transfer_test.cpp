@@ -46,6 +46,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTcpServer>
@@ -863,6 +865,93 @@ TEST_F(SlowTerminalWindow, CancelledPutLeavesTheTerminalsOldFileWhole)
         EXPECT_FALSE(window.commands().isBusy());
     }
     EXPECT_TRUE(client.isOpen()) << "a cancel leaves the session";
+}
+
+// A put the terminal reads slowly through the small receive buffer of an embedded terminal's stack: 1,000 bytes
+// every 0.75 s (1,333 B/s), as the system takes the whole file from the program within a second. The window's
+// stall bound is cut to 10 s (200 B/s over every 10 s); the file of 20,000 bytes takes 15 s. Its own address,
+// so that it never meets another test's server.
+const QHostAddress kSlowReaderAddress(QStringLiteral("127.0.29.6"));
+constexpr FtpTimeouts kSlowReaderBounds{5000, 10, 20, 200, 10};
+constexpr int kSlowReadBytes = 1000;
+constexpr int kSlowReadEveryMs = 750;
+constexpr int kSlowPutBytes = 20000;
+
+jvztest::FtpServerFixture::Options slowReader()
+{
+    jvztest::FtpServerFixture::Options o;
+    o.storReadBytes = kSlowReadBytes;
+    o.storReadEveryMs = kSlowReadEveryMs;
+    o.dataReceiveBufferBytes = 4096;
+    return o;
+}
+
+class SlowReaderWindow : public InteractiveTransfer {
+protected:
+    SlowReaderWindow() : InteractiveTransfer(slowReader(), false, kSlowReaderBounds, kSlowReaderAddress) {}
+};
+
+// F2 on a catalogue list sends its file to the slow reader: the copy window stands meanwhile (photographed over
+// the main window), the window's timers keep ticking, and the file arrives whole after more than the stall
+// bound, with no FTP error box and the session kept.
+TEST_F(SlowReaderWindow, SlowPutArrivesWholeWhileTheWindowStaysLive)
+{
+    jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << Step::wait(60000));
+    ASSERT_NO_FATAL_FAILURE(connectAndList(peer));
+    const QString folder = QString::fromStdString(jvztest::makeScratchDir("slowreader")) + u'/';
+    const QByteArray file = fileBytes(kSlowPutBytes, 9);
+    writeLocal(folder + QStringLiteral("SLOW.SGN"), file);
+    writeLocal(folder + QStringLiteral("LOAD.M40"), "-eSWAP\r\nSLOW.SGN\r\n");
+    openLocal(folder);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return localRows().contains(QStringLiteral("LOAD.M40")); }, kBoundMs));
+    listView1->setFocus();
+    selectRows(listView1, {QStringLiteral("LOAD.M40")});
+    window.commands().state().setDownloadSelection(true);
+    window.commands().RefreshTransferCommands(true);
+    ASSERT_TRUE(action("MNU_Terminal_Download")->isEnabled());
+    const std::size_t boxesBefore = notifier.shown.size();
+
+    std::optional<jvztest::WindowTicks> ticks; // from the key on
+    bool copyWindowUp = false;
+    // Past the first seconds the system holds the whole file and the terminal has taken a fraction of it.
+    QTimer::singleShot(3000, [&] {
+        QPushButton* cancel = copyWindowCancel();
+        copyWindowUp = cancel && cancel->isVisible() && window.commands().isBusy();
+        if (copyWindowUp) {
+            // Both windows as they stand on the screen.
+            QWidget* copy = cancel->window();
+            const QRect screen = window.geometry().united(copy->geometry());
+            QPixmap shot(screen.size());
+            shot.fill(Qt::darkGray);
+            QPainter painter(&shot);
+            painter.drawPixmap(window.geometry().topLeft() - screen.topLeft(), window.grab());
+            painter.drawPixmap(copy->geometry().topLeft() - screen.topLeft(), copy->grab());
+            painter.end();
+            const QString path = jvztest::binDir() + QStringLiteral("/../screenshots/slow_reader_put_copy_window.png");
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            EXPECT_TRUE(shot.save(path));
+        }
+        ticks->forgetLastTick(); // the photograph's own time is not the window's wait
+    });
+    ticks.emplace();
+    QTest::keyClick(listView1, Qt::Key_F2);
+    const qint64 elapsed = ticks->elapsed();
+    ticks->stop();
+
+    const QByteArray arrived = ftp->readLocal(QStringLiteral("\\SWAP\\SLOW.SGN"));
+    const qint64 longestGap = ticks->longestGap();
+    std::printf("slow put in the window: %lld ms, %lld of %d bytes on the terminal; %zu ticks, longest gap %lld ms\n",
+                static_cast<long long>(elapsed), static_cast<long long>(arrived.size()), kSlowPutBytes, ticks->ticks(),
+                static_cast<long long>(longestGap));
+    EXPECT_TRUE(copyWindowUp) << "the copy window stood while the file went";
+    EXPECT_LT(longestGap, jvztest::timeBoundMs(100)) << "the window's thread stopped serving its timers";
+    EXPECT_TRUE(arrived == file) << "not the whole file";
+    EXPECT_GT(elapsed, kSlowReaderBounds.stallSeconds * 1000) << "the terminal took longer than the stall bound";
+    for (std::size_t i = boxesBefore; i < notifier.shown.size(); ++i)
+        EXPECT_NE(notifier.shown[i].title, QStringLiteral("FTP Error")) << notifier.shown[i].text.toStdString();
+    EXPECT_TRUE(client.isOpen());
+    EXPECT_FALSE(window.commands().isBusy());
+    EXPECT_TRUE(terminalRows().contains(QStringLiteral("SLOW.SGN"))) << "the terminal list was read again";
 }
 
 } // namespace

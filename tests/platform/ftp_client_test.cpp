@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -899,6 +900,89 @@ TEST_P(FtpClientFetchBound, EndsByItsBoundAndNeverPassesTheCap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientFetchBound, ::testing::ValuesIn(kFetchBoundCases), jvztest::RowName());
+
+// A put is judged by what the terminal takes, not by what the system buffered for it (here all of it, within a
+// second). The terminal reads the data a step at a time; a small receive buffer is an embedded terminal's, the
+// system's takes far more than the bounds' worth at once. Bounds: 2 s of silence, 200 B/s over every 2 s. A
+// terminal that keeps taking the file (10,000 B/s for a file of 10 s) gets it whole; one that stops, or takes
+// less than the floor, is cut within the stall bound of its last taken byte. One test a row, each on its own
+// server.
+struct PutBoundCase {
+    const char* what;
+    int readBytes;         // a read of the terminal
+    int readEveryMs;       // one read every so often
+    qint64 stopAfterBytes; // the terminal reads nothing more after these (-1: never)
+    int receiveBuffer;     // the terminal's data socket's (0: the system's)
+    qint64 fileBytes;
+    uint32_t error;
+    qint64 boundMs; // when the call ends at the latest (a whole file: what its bytes take at the terminal's pace)
+};
+constexpr int PutStallSeconds = 2;
+FtpTimeouts putBounds()
+{
+    FtpTimeouts t = HostileBounds;
+    t.stallSeconds = PutStallSeconds;
+    t.floorWindowSeconds = PutStallSeconds;
+    return t;
+}
+constexpr qint64 PutStallMs = PutStallSeconds * 1000;
+const PutBoundCase kPutBoundCases[] = {
+    {"slow but steady with a small receive buffer", 1000, 100, -1, 4096, 100000, FtpError::None, 10000 + PutStallMs},
+    // Cut the stall bound after its last read at the latest: 30,000 bytes at 10,000 B/s take 3 s.
+    {"stops reading midway with a small receive buffer", 1000, 100, 30000, 4096, 100000, FtpError::Timeout,
+     3000 + PutStallMs},
+    {"stops reading midway with the system's receive buffer", 1000, 100, 30000, 0, 400000, FtpError::Timeout,
+     3000 + PutStallMs},
+    // Below the floor: what the buffers took at once does not carry it past the stall bound.
+    {"takes 45 B/s with a small receive buffer", 45, 1000, -1, 4096, 100000, FtpError::Timeout, 2 * PutStallMs},
+};
+
+void PrintTo(const PutBoundCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientPutBound : public ::testing::TestWithParam<PutBoundCase> {};
+
+TEST_P(FtpClientPutBound, EndsByWhatTheTerminalTakes)
+{
+    const PutBoundCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.storReadBytes = c.readBytes;
+    options.storReadEveryMs = c.readEveryMs;
+    options.storStopAfterBytes = c.stopAfterBytes;
+    options.dataReceiveBufferBytes = c.receiveBuffer;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(server.localPath("\\SWAP")));
+    const QByteArray content = randomBytes(c.fileBytes);
+    const QString local = scratch("putbound") + "/UP.BIN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), content.toStdString()));
+    CurlFtpClient client(putBounds());
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.putFile(local, "UP.BIN");
+    const qint64 elapsed = timer.elapsed();
+    const qint64 arrived = QFileInfo(server.localPath("\\SWAP\\UP.BIN")).size();
+    std::printf("[ figures  ] %s: ended after %lld ms with %u, %lld of %lld bytes on the terminal\n", c.what, elapsed,
+                error, arrived, c.fileBytes);
+
+    EXPECT_EQ(error, c.error);
+    EXPECT_LE(elapsed, jvztest::timeBoundMs(c.boundMs + BoundSlackMs));
+    if (c.error == FtpError::None) {
+        EXPECT_TRUE(server.readLocal("\\SWAP\\UP.BIN") == content) << "not the whole file";
+        EXPECT_TRUE(client.isOpen());
+    } else {
+        EXPECT_GE(elapsed, PutStallMs - 100) << "ended before the stall bound";
+        EXPECT_FALSE(client.isOpen()) << "a timed-out terminal is gone for the session";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientPutBound, ::testing::ValuesIn(kPutBoundCases), jvztest::RowName());
 
 // A control connection the terminal drops, closes with a 421, or answers with a reply line libcurl gives up on,
 // at each stage: the call fails, the session is closed and the next call says so at once, sending nothing. A

@@ -78,6 +78,14 @@ bool FtpServerFixture::start()
 
     for (const QByteArray& verb : m_options.silentAtVerbs)
         arguments << QStringLiteral("--silent-at") << QString::fromLatin1(verb);
+
+    if (m_options.storReadBytes > 0)
+        arguments << QStringLiteral("--stor-read-bytes") << QString::number(m_options.storReadBytes)
+                  << QStringLiteral("--stor-read-every-ms") << QString::number(m_options.storReadEveryMs);
+    if (m_options.storStopAfterBytes >= 0)
+        arguments << QStringLiteral("--stor-stop-after") << QString::number(m_options.storStopAfterBytes);
+    if (m_options.dataReceiveBufferBytes > 0)
+        arguments << QStringLiteral("--data-rcvbuf") << QString::number(m_options.dataReceiveBufferBytes);
     if (!m_options.cannedListing.isEmpty()) {
         const QString listingPath = base + QStringLiteral("/listing");
         QFile listing(listingPath);

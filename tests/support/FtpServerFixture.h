@@ -73,6 +73,15 @@ public:
         // One of these commands is never answered nor carried out, the connection kept, as a terminal that
         // stopped answering at it; waits for arm() with armedLater.
         QByteArrayList silentAtVerbs;
+
+        // A terminal that takes a put slowly: an upload's data is read storReadBytes at a time, one read every
+        // storReadEveryMs, and no more once storStopAfterBytes are in (-1: never), the connection left open. Every
+        // data socket gets a receive buffer of dataReceiveBufferBytes (0: the system's) before it connects, as an
+        // embedded terminal's small one. Both wait for arm() with armedLater.
+        int storReadBytes = 0;
+        int storReadEveryMs = 0;
+        qint64 storStopAfterBytes = -1;
+        int dataReceiveBufferBytes = 0;
     };
 
     FtpServerFixture();

@@ -4,19 +4,22 @@
 # Prints "PORT <n>" once it listens. It ends when its standard input closes (the test process went away)
 # or after --max-seconds, so a crashed test never leaves it behind.
 # With --armed-by-signal the hostile behaviours (pace, silence, endless listing or fetch, data connections that
-# never open, dropped connections, over-long or closing replies) wait for SIGUSR2: the session is set up as a sound
+# never open, dropped connections, over-long or closing replies, slow or stopped reads of a put, small receive
+# buffers) wait for SIGUSR2: the session is set up as a sound
 # terminal's, then turns hostile.
 import argparse
 import logging
 import os
 import signal
+import socket
 import sys
 import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
-from pyftpdlib.handlers import BufferedIteratorProducer, DTPHandler, FTPHandler
+from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, DTPHandler, FTPHandler
+from pyftpdlib.ioloop import RetryError
 from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
@@ -94,6 +97,57 @@ class PacedDTPHandler(DTPHandler):
         if self._paced_timer is not None and not self._paced_timer.cancelled:
             self._paced_timer.cancel()
         super().close()
+
+
+class SteppedReadDTPHandler(PacedDTPHandler):
+    """A data channel that takes what the client sends `read_bytes` at a time, one step every `read_every`
+    seconds (a step short of its bytes goes on reading as they come), and nothing more once `read_stop_after`
+    bytes are in (-1: never), keeping the connection open: a terminal that takes a put slowly but steadily, or
+    stops taking it."""
+    read_bytes = 0
+    read_every = 0.0
+    read_stop_after = -1
+
+    def __init__(self, sock, cmd_channel):
+        if not hostility.armed:
+            self.read_bytes = 0
+            self.read_stop_after = -1
+        super().__init__(sock, cmd_channel)
+        self._stepped_received = 0
+        self._step_received = 0
+        # Steps keep to their cadence from the start: a timer the loop serves late does not slow the terminal.
+        self._stepped_next = time.monotonic()
+        if self.read_bytes > 0:
+            self.ac_in_buffer_size = self.read_bytes
+
+    def recv(self, buffer_size):
+        if self.read_stop_after >= 0:
+            room = self.read_stop_after - self._stepped_received
+            if room <= 0:
+                self._pause(None)
+                raise RetryError
+            buffer_size = min(buffer_size, room)
+        if self.read_bytes > 0:
+            buffer_size = min(buffer_size, self.read_bytes - self._step_received)
+        chunk = super().recv(buffer_size)
+        self._stepped_received += len(chunk)
+        self._step_received += len(chunk)
+        if self.read_bytes > 0 and self._step_received >= self.read_bytes:
+            self._step_received = 0
+            self._stepped_next = max(self._stepped_next + self.read_every, time.monotonic() - self.read_every)
+            self._pause(max(0.0, self._stepped_next - time.monotonic()))
+        return chunk
+
+
+class SmallBufferActiveDTP(ActiveDTP):
+    """Gives every data socket the server opens the receive buffer `rcvbuf` before it connects, as the small one of
+    an embedded terminal's stack."""
+    rcvbuf = 0
+
+    def create_socket(self, family, type):
+        super().create_socket(family, type)
+        if self.rcvbuf > 0 and hostility.armed:
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, self.rcvbuf)
 
 
 class Hostility:
@@ -196,6 +250,15 @@ def main():
 
     parser.add_argument("--silent-at", action="append", default=[], metavar="VERB",
                         help="this command is neither answered nor carried out, the connection kept (repeatable)")
+
+    parser.add_argument("--stor-read-bytes", type=int, default=0,
+                        help="an upload's data is read this many bytes at a time (0: as it comes)")
+    parser.add_argument("--stor-read-every-ms", type=int, default=0,
+                        help="with --stor-read-bytes: one read every this many milliseconds")
+    parser.add_argument("--stor-stop-after", type=int, default=-1,
+                        help="an upload's data is no longer read after this many bytes, the connection left open")
+    parser.add_argument("--data-rcvbuf", type=int, default=0,
+                        help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
     args = parser.parse_args()
     silent_at = {verb.upper() for verb in args.silent_at}
     drop_at = {verb.upper() for verb in args.drop_at}
@@ -279,6 +342,15 @@ def main():
         if args.data_rate > 0 or args.data_silent_after >= 0:
             dtp_handler = type("Paced", (PacedDTPHandler,),
                                {"rate": args.data_rate, "silent_after": args.data_silent_after})
+
+        if args.stor_read_bytes > 0 or args.stor_stop_after >= 0:
+            dtp_handler = type("SteppedRead", (SteppedReadDTPHandler,),
+                               {"rate": args.data_rate, "silent_after": args.data_silent_after,
+                                "read_bytes": args.stor_read_bytes, "read_every": args.stor_read_every_ms / 1000.0,
+                                "read_stop_after": args.stor_stop_after})
+
+        if args.data_rcvbuf > 0:
+            active_dtp = type("SmallBuffer", (SmallBufferActiveDTP,), {"rcvbuf": args.data_rcvbuf})
 
         if args.endless_listing:
             def ftp_LIST(self, path):
