@@ -153,16 +153,7 @@ public:
     }
 
     // The FTP commands the terminal got since `start`, without the data connection's set-up.
-    QByteArrayList commandsFrom(qsizetype start) const
-    {
-        QByteArrayList list;
-        for (const QByteArray& c : ftp->commands().mid(start)) {
-            if (!c.startsWith("PORT") && !c.startsWith("TYPE") && !c.startsWith("PWD") && !c.startsWith("EPRT") &&
-                !c.startsWith("SIZE") && !c.startsWith("MDTM"))
-                list << c;
-        }
-        return list;
-    }
+    QByteArrayList commandsFrom(qsizetype start) const { return ftp->commandsFrom(start); }
 
     QHostAddress terminalAddress;
     std::unique_ptr<FtpServerFixture> ftp;

@@ -302,16 +302,7 @@ protected:
 
     QAction* action(const char* name) { return window.findChild<QAction*>(QLatin1String(name)); }
 
-    QByteArrayList commandsFrom(qsizetype start) const
-    {
-        QByteArrayList list;
-        for (const QByteArray& c : ftp->commands().mid(start)) {
-            if (!c.startsWith("PORT") && !c.startsWith("TYPE") && !c.startsWith("PWD") && !c.startsWith("EPRT") &&
-                !c.startsWith("SIZE") && !c.startsWith("MDTM"))
-                list << c;
-        }
-        return list;
-    }
+    QByteArrayList commandsFrom(qsizetype start) const { return ftp->commandsFrom(start); }
 
     QHostAddress terminalAddress; // where the terminal calls from and serves FTP (port 21)
     std::unique_ptr<jvztest::FtpServerFixture> ftp;

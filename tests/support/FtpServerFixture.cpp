@@ -186,6 +186,17 @@ QByteArrayList FtpServerFixture::commands() const
     return lines;
 }
 
+QByteArrayList FtpServerFixture::commandsFrom(qsizetype start) const
+{
+    QByteArrayList list;
+    for (const QByteArray& c : commands().mid(start)) {
+        if (!c.startsWith("PORT") && !c.startsWith("TYPE") && !c.startsWith("PWD") && !c.startsWith("EPRT") &&
+            !c.startsWith("SIZE") && !c.startsWith("MDTM"))
+            list << c;
+    }
+    return list;
+}
+
 bool FtpServerFixture::hangUp()
 {
     return m_process.state() == QProcess::Running && !m_frozen && ::kill(pid_t(m_process.processId()), SIGUSR1) == 0;

@@ -112,6 +112,9 @@ public:
     // Command lines the server received so far, in order ("PASS" lines included); "#disconnect" marks
     // each control connection the server saw end.
     QByteArrayList commands() const;
+    // The commands from the start-th on, without those that set up a data connection or ask about a file
+    // (PORT, EPRT, TYPE, PWD, SIZE, MDTM): what a transfer asked the terminal to do.
+    QByteArrayList commandsFrom(qsizetype start) const;
 
     // Closes every control connection from the server side (the server keeps listening).
     bool hangUp();
