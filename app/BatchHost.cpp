@@ -5,7 +5,9 @@
 #include "core/AppState.h"
 #include "platform/ConsoleNotifier.h"
 #include "platform/PppDialer.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
+#include "session/TerminalConnection.h"
+#include "session/UnattendedRun.h"
 #include "terminal_files/CatalogBatchActions.h"
 
 #include <QCoreApplication>
@@ -49,26 +51,27 @@ StartupMainWindow& BatchHost::mainWindow()
                         .terminalInfo = m_state.terminalInfo,
                         .currentTerminalDir = window.terminalDir(),
                         .maxAnimationWaitMs = m_services.timings.copyAnimationWaitMs});
-    m_session =
-        std::make_unique<SessionRuntime>(window,
-                                         SessionRuntimeState{.settings = m_state.settings,
-                                                             .batch = m_state.batch,
-                                                             .session = m_state.session,
-                                                             .identity = m_state.identity,
-                                                             .terminalInfo = m_state.terminalInfo,
-                                                             .link = m_state.link},
-                                         SessionServices{.notifier = *m_services.notifier,
-                                                         .ftp = m_services.ftp,
-                                                         .clock = m_services.clock,
-                                                         .transport = m_services.transport,
-                                                         .dialUp = m_services.dialer.get(),
-                                                         .batchActions = m_actions.get(),
-                                                         .quitApplication = [this] { m_startup.QuitApplication(); },
-                                                         .stopResult = &m_startup.stopResult()},
-                                         m_services.timings);
-    window.setRuntime(m_session.get());
-    QObject::connect(&m_services.stopSignals, &StopSignals::stopAsked, m_session.get(),
-                     [this](int signal) { answerStopSignal(signal, m_state.batch, m_services.ftp, *m_session, {}); });
+    const SessionProgramState sessionState{.settings = m_state.settings,
+                                           .batch = m_state.batch,
+                                           .session = m_state.session,
+                                           .identity = m_state.identity,
+                                           .terminalInfo = m_state.terminalInfo,
+                                           .link = m_state.link};
+    m_ftpSession =
+        std::make_unique<FtpSession>(window, sessionState, m_services.ftp, *m_services.notifier, m_services.transport);
+    m_connection = std::make_unique<TerminalConnection>(window, sessionState,
+                                                        ConnectionServices{.notifier = *m_services.notifier,
+                                                                           .clock = m_services.clock,
+                                                                           .transport = m_services.transport,
+                                                                           .ftpSession = *m_ftpSession,
+                                                                           .dialUp = m_services.dialer.get(),
+                                                                           .stopResult = &m_startup.stopResult()},
+                                                        m_services.timings);
+    m_run = std::make_unique<UnattendedRun>(*m_connection, window, m_state.batch, *m_actions, m_startup,
+                                            &m_startup.stopResult());
+    window.setFtpSession(m_ftpSession.get());
+    QObject::connect(&m_services.stopSignals, &StopSignals::stopAsked, m_run.get(),
+                     [this](int signal) { answerStopSignal(signal, m_state.batch, m_services.ftp, *m_run, {}); });
     ConnectWindowHooks parts{.clearTrace = [] {}, // the run's trace is kept whole
                              .entryName = [&window] { return window.entryName(); },
                              .listenAddress = [&window] { return window.credentials().address; },
@@ -97,7 +100,7 @@ StartupMainWindow& BatchHost::mainWindow()
                                      return true;
                                  }};
     m_connect =
-        std::make_unique<LinkConnect>(m_state, window, *m_session, std::move(parts), window.texts(),
+        std::make_unique<LinkConnect>(m_state, window, *m_connection, std::move(parts), window.texts(),
                                       *m_services.notifier, *m_services.ras, m_services.ports, m_services.portCheck);
     m_services.applyDialSettings(*m_state.settings.gIniFile);
     return window;

@@ -12,7 +12,9 @@ struct AppState;
 class BatchWindow;
 class CatalogBatchActions;
 class LinkConnect;
-class SessionRuntime;
+class FtpSession;
+class TerminalConnection;
+class UnattendedRun;
 
 // An unattended run without progress window: the same start-up, session, link and transfers as the windowed
 // program, with the main window's part that such a run uses and no widget at all, so the run needs no display
@@ -38,10 +40,12 @@ private:
     AppState& m_state;
     ProgramServices m_services;
     Startup m_startup;
-    // Each outlives what is built on it: the session reads the window and runs the actions.
+    // Each outlives what is built on it: the session reads the window, the run drives the connection and the actions.
     std::unique_ptr<BatchWindow> m_window;
     std::unique_ptr<CatalogBatchActions> m_actions;
-    std::unique_ptr<SessionRuntime> m_session;
+    std::unique_ptr<FtpSession> m_ftpSession;
+    std::unique_ptr<TerminalConnection> m_connection;
+    std::unique_ptr<UnattendedRun> m_run;
     std::unique_ptr<LinkConnect> m_connect;
 };
 

@@ -6,7 +6,7 @@
 #include "core/ProgramInfo.h"
 #include "platform/Notifier.h"
 #include "session/ConnectionList.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,8 +93,8 @@ QString BatchWindow::PhonebookPort() const
 
 void BatchWindow::ReportFtpError(uint32_t error, const QString& operation, const QString& remark)
 {
-    if (m_runtime)
-        m_runtime->wininet().ReportFtpError(error, operation, m_language, remark);
+    if (m_ftpSession)
+        m_ftpSession->wininet().ReportFtpError(error, operation, m_language, remark);
 }
 
 } // namespace jvz

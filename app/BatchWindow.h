@@ -17,7 +17,7 @@ struct AppSettings;
 struct BatchRun;
 class Notifier;
 class RasFunctions;
-class SessionRuntime;
+class FtpSession;
 
 // The part of the main window an unattended run without progress window uses, with no widget behind it: the
 // texts, the boxes the session reads (address, login, password, entry), the activity, the terminal folder and
@@ -34,7 +34,7 @@ public:
     BatchWindow(AppSettings& settings, BatchRun& batch, Notifier& notifier, RasFunctions& ras, Hooks hooks);
     ~BatchWindow() override;
 
-    void setRuntime(SessionRuntime* runtime) { m_runtime = runtime; }
+    void setFtpSession(FtpSession* session) { m_ftpSession = session; }
     MBLanguages& texts() { return m_language; }
     QString& terminalDir() { return m_currentTerminalDir; }
     QString entryName() const { return m_entryName; }
@@ -75,7 +75,7 @@ private:
     RasFunctions& m_ras;
     Hooks m_hooks;
     MBLanguages m_language;
-    SessionRuntime* m_runtime = nullptr;
+    FtpSession* m_ftpSession = nullptr;
     QString m_currentTerminalDir;
     QString m_entryName;
     uint8_t m_activity = 1;

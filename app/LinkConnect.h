@@ -15,7 +15,7 @@ class MBLanguages;
 class Notifier;
 class RasFunctions;
 class SerialPortInventory;
-class SessionRuntime;
+class TerminalConnection;
 class SessionWindow;
 
 // The port of the program's dial-up entry; empty when the phonebook or its port is missing.
@@ -25,7 +25,7 @@ QString phonebookPort(const AppState& state, SerialPortInventory& ports);
 // phonebook, the port checks, the dial-up functions and the session. What it needs of a window comes in parts.
 class LinkConnect {
 public:
-    LinkConnect(AppState& state, SessionWindow& window, SessionRuntime& session, ConnectWindowHooks parts,
+    LinkConnect(AppState& state, SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts,
                 MBLanguages& language, Notifier& notifier, RasFunctions& ras, SerialPortInventory& ports,
                 PortCheckSystem& portCheck);
     ~LinkConnect();

@@ -1,8 +1,8 @@
 #include "ProgramConnect.h"
 
 #include "core/AppState.h"
-#include "session/SessionRuntime.h"
 #include "session/SessionWindow.h"
+#include "session/TerminalConnection.h"
 #include "session/ui/FrmConfigComModem.h"
 #include "session/ui/frmUsbSelection.h"
 #include "workspace/ui/frmMainJVZ.h"
@@ -15,11 +15,11 @@
 namespace jvz {
 
 ProgramConnect::ProgramConnect(AppState& state, frmMainJVZ& window, SessionWindow& sessionWindow,
-                               SessionRuntime& session, Notifier& notifier, RasFunctions& ras,
+                               TerminalConnection& connection, Notifier& notifier, RasFunctions& ras,
                                SerialPortInventory& ports, PortCheckSystem& portCheck)
     : m_window(window), m_sessionWindow(sessionWindow)
 {
-    m_link = std::make_unique<LinkConnect>(state, sessionWindow, session, windowParts(), window.language(), notifier,
+    m_link = std::make_unique<LinkConnect>(state, sessionWindow, connection, windowParts(), window.language(), notifier,
                                            ras, ports, portCheck);
 }
 

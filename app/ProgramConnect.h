@@ -13,7 +13,7 @@ class Notifier;
 class PortCheckSystem;
 class RasFunctions;
 class SerialPortInventory;
-class SessionRuntime;
+class TerminalConnection;
 class SessionWindow;
 class frmMainJVZ;
 class frmUsbSelection;
@@ -22,7 +22,7 @@ class frmUsbSelection;
 // the port installer window.
 class ProgramConnect {
 public:
-    ProgramConnect(AppState& state, frmMainJVZ& window, SessionWindow& sessionWindow, SessionRuntime& session,
+    ProgramConnect(AppState& state, frmMainJVZ& window, SessionWindow& sessionWindow, TerminalConnection& connection,
                    Notifier& notifier, RasFunctions& ras, SerialPortInventory& ports, PortCheckSystem& portCheck);
     ~ProgramConnect();
 

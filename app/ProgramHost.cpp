@@ -6,7 +6,6 @@
 #include "core/ui/FrmComment.h"
 #include "core/ui/MessageBoxNotifier.h"
 #include "platform/PppDialer.h"
-#include "session/SessionRuntime.h"
 #include "workspace/CommandState.h"
 #include "workspace/ui/frmMainJVZ.h"
 
@@ -62,7 +61,8 @@ StartupMainWindow& ProgramHost::mainWindow()
             WindowHooks{.window = {.quitApplication = [this] { m_startup.QuitApplication(); },
                                    .unloadProgressWindow = [this] { unloadProgressWindow(); },
                                    .endProgram = [this] { endProgram(); }},
-                        .progressComment = [this](const QString& text) { progressComment(text); }},
+                        .progressComment = [this](const QString& text) { progressComment(text); },
+                        .programEnd = m_startup},
             m_services.timings);
         m_services.applyDialSettings(*m_state.settings.gIniFile);
     }

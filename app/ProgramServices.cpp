@@ -8,7 +8,7 @@
 #include "platform/posix/SignalCleanup.h"
 #include "session/PrivatePhonebook.h"
 #include "session/RasFunctions.h"
-#include "session/SessionRuntime.h"
+#include "session/UnattendedRun.h"
 
 #include <QFileInfo>
 #include <cstdio>
@@ -51,13 +51,13 @@ int endOfRun(const BatchRun& batch, int status)
     return status;
 }
 
-void answerStopSignal(int signal, BatchRun& batch, FtpClient& ftp, SessionRuntime& session,
+void answerStopSignal(int signal, BatchRun& batch, FtpClient& ftp, UnattendedRun& run,
                       const std::function<void()>& quitWindow)
 {
     batch.stopSignal = signal;
     ftp.breakOffCall();
     if (batch.gBatchMode)
-        session.StopRun(QString::fromLatin1(jvzio::signalName(signal)));
+        run.StopRun(QString::fromLatin1(jvzio::signalName(signal)));
     else if (quitWindow)
         quitWindow();
 }

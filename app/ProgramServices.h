@@ -27,7 +27,7 @@ class MbFileIni;
 class Notifier;
 class PppDialer;
 class RasFunctions;
-class SessionRuntime;
+class UnattendedRun;
 class UserSettingsStore;
 
 struct ProgramServices {
@@ -66,7 +66,7 @@ struct ProgramServices {
 
 // A stop signal: the FTP call under way is broken off and the transfers start no other file; an unattended run
 // then ends as cancelled, the window's program quits as its Yes does (quitWindow).
-void answerStopSignal(int signal, BatchRun& batch, FtpClient& ftp, SessionRuntime& session,
+void answerStopSignal(int signal, BatchRun& batch, FtpClient& ftp, UnattendedRun& run,
                       const std::function<void()>& quitWindow);
 
 // The exit status of a run that is over (its host and application gone): one stopped by a signal ends by that

@@ -6,8 +6,10 @@
 #include "ProgramTransfers.h"
 #include "core/AppState.h"
 #include "platform/Notifier.h"
+#include "session/FtpSession.h"
 #include "session/RasFunctions.h"
-#include "session/SessionRuntime.h"
+#include "session/TerminalConnection.h"
+#include "session/UnattendedRun.h"
 #include "session/ui/ConnectionCombo.h"
 #include "session/ui/LinkMenus.h"
 #include "session/ui/frmPhonebookEntry.h"
@@ -51,7 +53,7 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
     frmMainJVZ& w = *m_window;
 
     // session, on the adapter over the window's controls
-    const SessionRuntimeState sessionState{.settings = state.settings,
+    const SessionProgramState sessionState{.settings = state.settings,
                                            .batch = state.batch,
                                            .session = state.session,
                                            .identity = state.identity,
@@ -62,25 +64,25 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
         state.settings, state.batch, state.session,
         MainSessionWindowHooks{.progressComment = std::move(hooks.progressComment),
                                .phonebookPort = [this] { return phonebookPort(m_state, m_platform.ports); }});
-    m_session = std::make_unique<SessionRuntime>(*m_sessionWindow, sessionState,
-                                                 SessionServices{.notifier = p.notifier,
-                                                                 .ftp = p.ftp,
-                                                                 .clock = p.clock,
-                                                                 .transport = p.transport,
-                                                                 .dialUp = p.dialUp,
-                                                                 .batchActions = nullptr,
-                                                                 .quitApplication = hooks.window.quitApplication,
-                                                                 .stopResult = p.stopResult},
-                                                 timings);
-    // the session's unattended actions, and the terminal explorer
-    m_transfers = std::make_unique<ProgramTransfers>(state, w, m_session->wininet(), p.notifier, p.ftp, timings);
-    m_session->setBatchActions(&m_transfers->batchActions());
+    m_ftpSession = std::make_unique<FtpSession>(*m_sessionWindow, sessionState, p.ftp, p.notifier, p.transport);
+    m_connection = std::make_unique<TerminalConnection>(*m_sessionWindow, sessionState,
+                                                        ConnectionServices{.notifier = p.notifier,
+                                                                           .clock = p.clock,
+                                                                           .transport = p.transport,
+                                                                           .ftpSession = *m_ftpSession,
+                                                                           .dialUp = p.dialUp,
+                                                                           .stopResult = p.stopResult},
+                                                        timings);
+    // the session's unattended actions and the run that starts them, and the terminal explorer
+    m_transfers = std::make_unique<ProgramTransfers>(state, w, m_ftpSession->wininet(), p.notifier, p.ftp, timings);
+    m_run = std::make_unique<UnattendedRun>(*m_connection, *m_sessionWindow, state.batch, m_transfers->batchActions(),
+                                            hooks.programEnd.get(), p.stopResult);
     m_terminalPane =
         std::make_unique<TerminalPane>(TerminalPaneControls{w, w.controls(), w.traceBox(), w.language(), w.commands()},
-                                       sessionState, *m_session, p.notifier, p.ftp, m_session->wininet());
+                                       sessionState, *m_connection, p.notifier, p.ftp, m_ftpSession->wininet());
 
     // link: the connect sequence and the Connection menu
-    m_connect = std::make_unique<ProgramConnect>(state, w, *m_sessionWindow, *m_session, p.notifier, p.ras, p.ports,
+    m_connect = std::make_unique<ProgramConnect>(state, w, *m_sessionWindow, *m_connection, p.notifier, p.ras, p.ports,
                                                  p.portCheck);
     wireLinkMenus();
 
@@ -91,8 +93,7 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
     connectWindow();
     if (p.stopSignals) {
         QObject::connect(p.stopSignals, &StopSignals::stopAsked, &w, [this, &state](int signal) {
-            answerStopSignal(signal, state.batch, m_platform.ftp, *m_session,
-                             [this] { m_window->quitWithoutQuestion(); });
+            answerStopSignal(signal, state.batch, m_platform.ftp, *m_run, [this] { m_window->quitWithoutQuestion(); });
         });
     }
 }
@@ -179,7 +180,8 @@ void WindowAssembly::connectWindow()
     using Pane = TerminalPane;
     using Terminal = TerminalExplorerView;
     frmMainJVZ* w = m_window.get();
-    SessionRuntime* session = m_session.get();
+    TerminalConnection* connection = m_connection.get();
+    FtpSession* ftpSession = m_ftpSession.get();
     Pane* pane = m_terminalPane.get();
     Terminal* terminal = &pane->view();
     LocalExplorerPane* explorer = w->localExplorer();
@@ -201,42 +203,38 @@ void WindowAssembly::connectWindow()
             sequence->TerminalConnect(modemSetupDone);
         });
     // the window asks the session
-    QObject::connect(w, &Window::disconnectAsked, session, &SessionRuntime::DisconnectTerminal);
-    QObject::connect(w, &Window::activityChosen, session, &SessionRuntime::FollowActivityChoice);
-    QObject::connect(w, &Window::ftpSessionCloseAsked, session, &SessionRuntime::CloseFtpSession);
-    QObject::connect(w, &Window::terminalMessageAsked, session, &SessionRuntime::SendTerminalMessage);
-    // the session's state, kept by the window
-    QObject::connect(session, &SessionRuntime::ftpSessionOpenChanged, w, [w](bool open) {
-        w->commands().state().setFtpSessionOpen(open);
-        w->commands().apply();
-    });
-    // the session's phases, followed by the window's commands
-    QObject::connect(session, &SessionRuntime::connectionStateChanged, w,
+    QObject::connect(w, &Window::disconnectAsked, connection, &TerminalConnection::DisconnectTerminal);
+    QObject::connect(w, &Window::activityChosen, connection, &TerminalConnection::FollowActivityChoice);
+    QObject::connect(w, &Window::ftpSessionCloseAsked, ftpSession, &FtpSession::CloseFtpSession);
+    QObject::connect(w, &Window::terminalMessageAsked, connection, &TerminalConnection::SendTerminalMessage);
+    // the session's phases, followed by the window's commands; the FTP session's keep its state in the window
+    QObject::connect(connection, &TerminalConnection::connectionStateChanged, w,
                      [w](ConnectionState state) { w->commands().followSessionState(state); });
-    QObject::connect(session, &SessionRuntime::ftpSessionChanged, w,
+    QObject::connect(ftpSession, &FtpSession::ftpSessionChanged, w,
                      [w](FtpSessionState state) { w->commands().followSessionState(state); });
     // the session on the terminal list and the catalogue filter; the refresh button follows it: it asks the
     // terminal again only while a list stands
-    QObject::connect(session, &SessionRuntime::terminalListCleared, terminal, [w, terminal] {
+    QObject::connect(ftpSession, &FtpSession::terminalListCleared, terminal, [w, terminal] {
         terminal->ClearTerminalList();
         w->commands().switchCommand(Command::TerminalRefresh, false);
     });
-    QObject::connect(session, &SessionRuntime::terminalFolderEntered, terminal, [w, terminal](const QString& folder) {
+    QObject::connect(ftpSession, &FtpSession::terminalFolderEntered, terminal, [w, terminal](const QString& folder) {
         terminal->FtpEnumDirectory(folder);
         w->commands().switchCommand(Command::TerminalRefresh, true);
     });
-    QObject::connect(session, &SessionRuntime::productCodeSeen, w, &Window::SeeProductCode);
+    QObject::connect(connection, &TerminalConnection::productCodeSeen, w, &Window::SeeProductCode);
+    // an FTP call holds the window busy; a call that lost the connection closes the session once the window is
+    // no longer busy
+    QObject::connect(ftpSession, &FtpSession::ftpCallRunning, w, hold(m_callBusy));
+    QObject::connect(&w->commands(), &WindowCommands::busyChanged, ftpSession, &FtpSession::windowBusyChanged);
 
     // the window and the local panes, on the terminal pane
-    QObject::connect(&w->commands(), &WindowCommands::busyChanged, pane, &Pane::windowBusyChanged);
     QObject::connect(w, &Window::terminalListCommandAsked, pane, &Pane::runListCommand);
     QObject::connect(w, &Window::translated, terminal, &Terminal::translate);
     QObject::connect(&w->localSelection()->selection(), &LocalSelectionPane::dragStarted, terminal,
                      &Terminal::localDragStarted);
 
     // the terminal pane
-    QObject::connect(pane, &Pane::ftpCallRunning, w, hold(m_callBusy));
-    QObject::connect(pane, &Pane::ftpSessionLost, session, &SessionRuntime::CloseFtpSession);
     QObject::connect(terminal, &Terminal::captionChanged, w,
                      [bars = &w->statusBars()](const QString& text) { bars->SetStatusBar4(text); });
     QObject::connect(terminal, &Terminal::localFilesChanged, explorer,

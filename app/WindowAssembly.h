@@ -29,7 +29,10 @@ class ProgramConnect;
 class ProgramTransfers;
 class RasFunctions;
 class SerialPortInventory;
-class SessionRuntime;
+class FtpSession;
+class ProgramEnd;
+class TerminalConnection;
+class UnattendedRun;
 class SessionTransport;
 class SessionWindow;
 class StopResultFile;
@@ -72,6 +75,8 @@ struct WindowServices {
 struct WindowHooks {
     frmMainJVZ::Hooks window;
     Required<void(const QString&)> progressComment;
+    // Where an unattended run in the window ends the program.
+    std::reference_wrapper<ProgramEnd> programEnd;
 };
 
 // The window and what works on it: the session on its adapter over the window's controls, the terminal pane,
@@ -88,7 +93,8 @@ public:
 
     frmMainJVZ& window() { return *m_window; }
     // The session: socket events, timers, FTP session and disconnect.
-    SessionRuntime& session() { return *m_session; }
+    FtpSession& ftpSession() { return *m_ftpSession; }
+    TerminalConnection& connection() { return *m_connection; }
     SessionWindow& sessionWindow();
     TerminalPane& terminalPane() { return *m_terminalPane; }
     FileOpenCommands& fileCommands() { return *m_fileCommands; }
@@ -106,8 +112,10 @@ private:
     WindowServices m_platform;
     std::unique_ptr<frmMainJVZ> m_window;
     std::unique_ptr<MainSessionWindow> m_sessionWindow; // the window as the session sees it
-    std::unique_ptr<SessionRuntime> m_session;
+    std::unique_ptr<FtpSession> m_ftpSession;
+    std::unique_ptr<TerminalConnection> m_connection;
     std::unique_ptr<ProgramTransfers> m_transfers; // the session's batch actions
+    std::unique_ptr<UnattendedRun> m_run;
     std::unique_ptr<TerminalPane> m_terminalPane;
     std::unique_ptr<ProgramConnect> m_connect; // the window's connect sequence
     std::unique_ptr<LinkMenus> m_linkMenus;    // the Connection menu's configuration and port check

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ProgramEnd.h"
 #include "core/RuntimeTimings.h"
 #include "core/StopResultFile.h"
 
@@ -55,7 +56,7 @@ struct StartupState {
 };
 
 // The program's entry procedure and its end.
-class Startup {
+class Startup : public ProgramEnd {
 public:
     enum class Outcome {
         RunEventLoop, // the program goes on with window, socket and timer events
@@ -70,7 +71,7 @@ public:
     Outcome Main(const QStringList& arguments);
     // Writes the result file (once per run, whatever calls it), then ends the run: at once, or in a batch
     // run with a message, after the message stood for its time.
-    void QuitApplication();
+    void QuitApplication() override;
 
     void InitControlLibrary() {}
     bool OpenSettingsFile();

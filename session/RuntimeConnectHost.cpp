@@ -1,13 +1,13 @@
 #include "RuntimeConnectHost.h"
 
-#include "session/SessionRuntime.h"
 #include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
+#include "session/TerminalConnection.h"
 
 namespace jvz {
 
-RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, SessionRuntime& runtime, ConnectWindowHooks parts)
-    : m_window(window), m_runtime(runtime), m_parts(std::move(parts))
+RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts)
+    : m_window(window), m_connection(connection), m_parts(std::move(parts))
 {
 }
 
@@ -38,7 +38,7 @@ void RuntimeConnectHost::progressComment(const QString& text)
 
 void RuntimeConnectHost::reportConnectionState(ConnectionState state)
 {
-    m_runtime.reportConnectionState(state);
+    m_connection.reportConnectionState(state);
 }
 
 void RuntimeConnectHost::setBusyCursor(bool busy)
@@ -83,48 +83,48 @@ bool RuntimeConnectHost::installPort(const QString& port, QString& failure)
 
 void RuntimeConnectHost::resetSession()
 {
-    m_runtime.protocol().ResetSession(m_window.language());
+    m_connection.protocol().ResetSession(m_window.language());
 }
 
 void RuntimeConnectHost::setSocketInUse(bool inUse)
 {
-    m_runtime.vars.SocketActive = inUse;
+    m_connection.setSocketInUse(inUse);
 }
 
 void RuntimeConnectHost::setLastSocketState(int16_t state)
 {
-    m_runtime.vars.LastSocketState = state;
+    m_connection.setLastSocketState(state);
 }
 
 bool RuntimeConnectHost::listen(const QString& address, quint16 port, QString& error)
 {
-    if (m_runtime.tcpclient().listen(address, QString::number(port)))
+    if (m_connection.tcpclient().listen(address, QString::number(port)))
         return true;
-    error = m_runtime.tcpclient().errorString();
+    error = m_connection.tcpclient().errorString();
     return false;
 }
 
 void RuntimeConnectHost::setLinkUp(bool up)
 {
-    m_runtime.vars.LinkUp = up;
+    m_connection.setLinkUp(up);
 }
 
 void RuntimeConnectHost::armFirstAnswerTimer()
 {
-    m_runtime.protocol().ArmFirstAnswerTimer();
+    m_connection.protocol().ArmFirstAnswerTimer();
 }
 
 void RuntimeConnectHost::afterConnectCommands()
 {
-    m_runtime.AfterConnectCommands();
+    m_connection.AfterConnectCommands();
 }
 
 // A batch run is ended once, by start-up, after the sequence's final outcome: a retried dial may still bring
 // the link up.
 void RuntimeConnectHost::closeLink()
 {
-    m_runtime.CloseConnexion(true, SessionRuntime::RunEnd::LeaveToCaller);
-    m_runtime.vars.LinkUp = false;
+    m_connection.CloseConnexion(true, TerminalConnection::RunEnd::LeaveToCaller);
+    m_connection.setLinkUp(false);
 }
 
 } // namespace jvz

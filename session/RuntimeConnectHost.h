@@ -1,6 +1,6 @@
 #pragma once
 
-// The connect sequence over the session runtime and the window it drives.
+// The connect sequence over the terminal connection and the window it drives.
 
 #include "core/RequiredHook.h"
 #include "session/ConnectSequence.h"
@@ -10,7 +10,7 @@
 
 namespace jvz {
 
-class SessionRuntime;
+class TerminalConnection;
 class SessionWindow;
 
 // What the sequence needs of the main window beyond what the session already reaches; each host gives all.
@@ -28,7 +28,7 @@ struct ConnectWindowHooks {
 
 class RuntimeConnectHost : public ConnectHost {
 public:
-    RuntimeConnectHost(SessionWindow& window, SessionRuntime& runtime, ConnectWindowHooks parts);
+    RuntimeConnectHost(SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts);
 
     void setTerminalFolder(const QString& folder) override;
     void clearTrace() override;
@@ -55,7 +55,7 @@ public:
 
 private:
     SessionWindow& m_window;
-    SessionRuntime& m_runtime;
+    TerminalConnection& m_connection;
     ConnectWindowHooks m_parts;
 };
 

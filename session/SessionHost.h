@@ -7,8 +7,8 @@ namespace jvz {
 
 class TerminalInfoFields;
 
-// What the session protocol needs of the window that owns the socket. Production plugs the main
-// window's timer, trace box and toolbar in here; tests plug a recorder.
+// What the session protocol needs of the connection that owns the socket: its answer timer, the trace, the
+// window's activity and product filter. TerminalConnection implements it; tests plug a recorder.
 class SessionHost {
 public:
     virtual ~SessionHost() = default;

@@ -4,7 +4,7 @@
 
 namespace jvz {
 
-// The phases of a connection the session reports to the window (SessionRuntime::connectionStateChanged). Each is
+// The phases of a connection the session reports to the window (TerminalConnection::connectionStateChanged). Each is
 // reported where the phase begins; the window switches its connect and disconnect commands from it.
 enum class ConnectionState : uint8_t {
     Closed,           // the connection ended (CloseConnexion)
@@ -17,7 +17,7 @@ enum class ConnectionState : uint8_t {
     Disconnecting,    // the disconnect began
 };
 
-// The FTP session's phases (SessionRuntime::ftpSessionChanged).
+// The FTP session's phases (FtpSession::ftpSessionChanged).
 enum class FtpSessionState : uint8_t {
     Opening, // an open is tried
     Open,    // it succeeded

@@ -96,6 +96,7 @@ inline constexpr TextKey kSessionTexts[] = {
     {"frmMainJVZ", "MSG_ERROR_INTERNET_CONNECTION_ABORTED"},
     {"frmMainJVZ", "MSG_ERROR_INTERNET_CONNECTION_RESET"},
     {"frmMainJVZ", "MSG_FtpClosedByTerminal"},
+    {"General", "MSG_FtpSessionLost"},
     // disconnection
     {"frmMainJVZ", "MSG_WarningRestart"},
     {"frmMainJVZ", "Disconnected"},

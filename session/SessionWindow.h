@@ -14,8 +14,8 @@ struct FtpCredentials {
     QString password;
 };
 
-// What the session runtime reads and changes on the main window. The window implements it; tests record it.
-// The commands' switches are not here: the session reports its states by signals (SessionRuntime), and the
+// What the session reads and changes on the main window. The window implements it; tests record it.
+// The commands' switches are not here: the session reports its states by signals (TerminalConnection), and the
 // window switches its commands from them.
 class SessionWindow {
 public:

@@ -306,12 +306,13 @@ bool runDownload(TransferContext& ctx, const DownloadPlan& plan, const DownloadR
                        QStringLiteral(": ") + step.traceText);
         if (cancelled)
             return true;
-        // A put that ended the session was reported as it failed: the walk stops there, on the client's own
-        // state, before any later call could fail on the closed session.
-        if (!put && !ctx.ftp.isOpen())
+        // A put that ended the session was reported as it failed: the walk stops there, before any later call
+        // could fail on the closed session. Otherwise the terminal may have ended the session while the progress
+        // window's wait handled events.
+        const bool open = hooks.sessionOpen();
+        if (!put && !open)
             return false;
-        // The terminal may have ended the session while the progress window's wait handled events.
-        if (!ctx.ftp.isOpen() || (hooks.sessionOpen && !hooks.sessionOpen())) {
+        if (!open) {
             warn(ctx, ctx.label("MSG_TerminalSessionClosed"));
             return false;
         }

@@ -5,6 +5,7 @@
 // confirmation the settings want, the maintenance rule, the exchange directory's free space) and says what
 // to send where; the runner then sends it over the session's transfers.
 
+#include "core/RequiredHook.h"
 #include "terminal_files/TransferContext.h"
 
 #include <QList>
@@ -70,7 +71,7 @@ struct DownloadPlan {
 DownloadPlan planDownload(TransferContext& ctx, const DownloadRequest& request);
 
 struct DownloadRunHooks {
-    std::function<bool()> sessionOpen;                 // the FTP session is still open
+    Required<bool()> sessionOpen;                      // the FTP session is still open: its holder's answer
     std::function<void(const QString&)> setStatusBar4; // the terminal pane's caption
 };
 

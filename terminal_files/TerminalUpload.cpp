@@ -38,12 +38,13 @@ int UploadSelectedTerminalFiles(TransferContext& ctx, const QList<ListedTerminal
         first = false;
         if (cancelled)
             break;
-        // A get that ended the session was reported as it failed: the walk stops there, on the client's own
-        // state, before any later call could fail on the closed session.
-        if (!fetched && !ctx.ftp.isOpen())
+        // A get that ended the session was reported as it failed: the walk stops there, before any later call
+        // could fail on the closed session. Otherwise the terminal may have ended the session while the progress
+        // window's wait handled events.
+        const bool open = hooks.sessionOpen();
+        if (!fetched && !open)
             break;
-        // The terminal may have ended the session while the progress window's wait handled events.
-        if (!ctx.ftp.isOpen() || (hooks.sessionOpen && !hooks.sessionOpen())) {
+        if (!open) {
             ctx.notifier.message(ctx.label("MSG_TerminalSessionClosed"), QString(), MessageIcon::Exclamation,
                                  MessageButtons::Ok);
             break;

@@ -3,6 +3,7 @@
 // The upload of terminal files: the selected entries of the terminal list are got, exactly as listed, into
 // a local folder.
 
+#include "core/RequiredHook.h"
 #include "terminal_files/TransferContext.h"
 
 #include <QList>
@@ -13,7 +14,7 @@
 namespace jvz {
 
 struct UploadHooks {
-    std::function<bool()> sessionOpen;                    // the FTP session is still open
+    Required<bool()> sessionOpen;                         // the FTP session is still open: its holder's answer
     std::function<void(const QString&)> refreshLocalList; // the local list, for the destination folder
 };
 

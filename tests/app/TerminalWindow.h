@@ -19,8 +19,9 @@
 #include "core/RuntimeTimings.h"
 #include "platform/Clock.h"
 #include "platform/FtpClient.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
 #include "session/TcpSessionTransport.h"
+#include "session/TerminalConnection.h"
 #include "workspace/ui/LocalExplorerPane.h"
 #include "workspace/ui/frmMainJVZ.h"
 
@@ -69,7 +70,7 @@ public:
     ~TerminalWindow()
     {
         if (world.assembly)
-            world.assembly->session().CloseFtpSession();
+            world.assembly->ftpSession().CloseFtpSession();
         transport.close();
     }
 
@@ -89,10 +90,10 @@ public:
         world.realClock = &clock;
         world.timings = timings;
         world.connectSequence = [this](bool) {
-            jvz::SessionRuntime* runtime = &world.assembly->session();
+            jvz::TerminalConnection* runtime = &world.assembly->connection();
             ASSERT_TRUE(runtime->tcpclient().listen(kWindowProgramAddress.toString(), QString::number(sessionPort)));
-            runtime->vars.SocketActive = true;
-            runtime->vars.LinkUp = true;
+            runtime->setSocketInUse(true);
+            runtime->setLinkUp(true);
         };
         window = &world.assemble();
         settings.gNTProtocol = true;

@@ -17,8 +17,9 @@
 #include "core/ui/MessageBoxNotifier.h"
 #include "platform/Clock.h"
 #include "platform/FtpClient.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
 #include "session/TcpSessionTransport.h"
+#include "session/TerminalConnection.h"
 #include "terminal_files/ui/FrmReadTextFile.h"
 #include "workspace/CommandState.h"
 #include "workspace/ui/LocalExplorerPane.h"
@@ -132,11 +133,11 @@ public:
         world.volumes = &drives.volumes;
         if (sessionProtocol) {
             world.connectSequence = [this](bool) {
-                SessionRuntime* runtime = &world.assembly->session();
+                TerminalConnection* runtime = &world.assembly->connection();
                 if (!runtime->tcpclient().listen(kProgramAddress.toString(), QString::number(sessionPort)))
                     return;
-                runtime->vars.SocketActive = true;
-                runtime->vars.LinkUp = true;
+                runtime->setSocketInUse(true);
+                runtime->setLinkUp(true);
             };
         }
     }
@@ -144,7 +145,7 @@ public:
     ~TerminalWorld()
     {
         if (world.assembly)
-            world.assembly->session().CloseFtpSession();
+            world.assembly->ftpSession().CloseFtpSession();
         transport.close();
     }
 

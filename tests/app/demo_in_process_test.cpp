@@ -18,9 +18,10 @@
 #include "platform/FtpClient.h"
 #include "platform/PppDialer.h"
 #include "platform/ProcessRunner.h"
+#include "session/FtpSession.h"
 #include "session/PrivatePhonebook.h"
-#include "session/SessionRuntime.h"
 #include "session/TcpSessionTransport.h"
+#include "session/TerminalConnection.h"
 #include "workspace/CommandState.h"
 #include "workspace/ui/LocalExplorerPane.h"
 #include "workspace/ui/MainWindowControls.h"
@@ -237,7 +238,7 @@ protected:
     void TearDown() override
     {
         if (world.assembly)
-            world.assembly->session().CloseFtpSession();
+            world.assembly->ftpSession().CloseFtpSession();
         transport.close();
     }
 

@@ -25,8 +25,9 @@
 #include "core/TerminalSession.h"
 #include "platform/Clock.h"
 #include "platform/FtpClient.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
 #include "session/TcpSessionTransport.h"
+#include "session/TerminalConnection.h"
 #include "session/Wininet.h"
 #include "workspace/CommandState.h"
 #include "workspace/LocalItemRoles.h"
@@ -214,10 +215,10 @@ protected:
         world.realClock = &clock;
         world.timings = timings;
         world.connectSequence = [this](bool) {
-            SessionRuntime* runtime = &world.assembly->session();
+            TerminalConnection* runtime = &world.assembly->connection();
             ASSERT_TRUE(runtime->tcpclient().listen(kProgramAddress.toString(), QString::number(sessionPort)));
-            runtime->vars.SocketActive = true;
-            runtime->vars.LinkUp = true;
+            runtime->setSocketInUse(true);
+            runtime->setLinkUp(true);
         };
         return world.assemble();
     }
@@ -225,7 +226,7 @@ protected:
     void TearDown() override
     {
         if (world.assembly)
-            world.assembly->session().CloseFtpSession();
+            world.assembly->ftpSession().CloseFtpSession();
         transport.close();
     }
 
@@ -539,7 +540,7 @@ TEST_F(InteractiveTransfer, TerminalListKeysAndToolbarDriveTheList)
     ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
 
     // The session gone: B asks the terminal nothing.
-    world.assembly->session().CloseFtpSession();
+    world.assembly->ftpSession().CloseFtpSession();
     ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().FtpSessionOpen(); }, kBoundMs));
     const qsizetype before = ftp->commands().size();
     listView2->setFocus();

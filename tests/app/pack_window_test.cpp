@@ -14,8 +14,9 @@
 #include "core/ui/MessageBoxNotifier.h"
 #include "platform/Clock.h"
 #include "platform/FtpClient.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
 #include "session/TcpSessionTransport.h"
+#include "session/TerminalConnection.h"
 #include "workspace/CommandState.h"
 #include "workspace/ui/LocalExplorerPane.h"
 #include "workspace/ui/MainWindowControls.h"
@@ -141,10 +142,10 @@ protected:
         world.realClock = &clock;
         world.realNotifier = &boxes;
         world.connectSequence = [this](bool) {
-            SessionRuntime* runtime = &world.assembly->session();
+            TerminalConnection* runtime = &world.assembly->connection();
             ASSERT_TRUE(runtime->tcpclient().listen(kProgramAddress.toString(), QString::number(sessionPort)));
-            runtime->vars.SocketActive = true;
-            runtime->vars.LinkUp = true;
+            runtime->setSocketInUse(true);
+            runtime->setLinkUp(true);
         };
         window = &world.buildShown();
     }
@@ -152,7 +153,7 @@ protected:
     void TearDown() override
     {
         if (world.assembly)
-            world.assembly->session().CloseFtpSession();
+            world.assembly->ftpSession().CloseFtpSession();
         transport.close();
     }
 

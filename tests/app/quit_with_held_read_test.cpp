@@ -51,7 +51,8 @@ void runChild(const QString& heldFolder)
     world.hooks = jvz::WindowHooks{.window = {.quitApplication = [] { QCoreApplication::exit(0); },
                                               .unloadProgressWindow = [] {},
                                               .endProgram = [] {}},
-                                   .progressComment = [](const QString&) {}};
+                                   .progressComment = [](const QString&) {},
+                                   .programEnd = world.programEnd};
     const QByteArray held = QFile::encodeName(heldFolder) + '/';
     // Shared with the read's thread, which outlives everything here.
     const auto holding = std::make_shared<std::atomic<bool>>(false);

@@ -421,7 +421,8 @@ struct MainWindowFixture {
         world.hooks = {.window = {.quitApplication = [this] { calls << QStringLiteral("quit"); },
                                   .unloadProgressWindow = [this] { calls << QStringLiteral("unloadProgress"); },
                                   .endProgram = [this] { calls << QStringLiteral("end"); }},
-                       .progressComment = [](const QString&) {}};
+                       .progressComment = [](const QString&) {},
+                       .programEnd = world.programEnd};
         window = &world.assemble();
         return *window;
     }

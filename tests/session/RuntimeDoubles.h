@@ -8,9 +8,10 @@
 #include "platform/FtpClient.h"
 #include "platform/PppDialer.h"
 #include "session/BatchActions.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
 #include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
+#include "session/TerminalConnection.h"
 
 #include <QByteArrayList>
 #include <QMap>
@@ -62,25 +63,26 @@ public:
     uint8_t ActivityAsked() const override { return activity; }
 
     // What the session reports by its signals (RuntimeWorld connects them), in order.
-    void listenTo(jvz::SessionRuntime& runtime)
+    void listenTo(jvz::TerminalConnection& connection, jvz::FtpSession& ftpSession)
     {
-        QObject::connect(&runtime, &jvz::SessionRuntime::connectionStateChanged, [this](jvz::ConnectionState state) {
-            connectionStates << state;
-            steps << QStringLiteral("connection %1").arg(int(state));
-        });
-        QObject::connect(&runtime, &jvz::SessionRuntime::ftpSessionChanged, [this](jvz::FtpSessionState state) {
+        QObject::connect(&connection, &jvz::TerminalConnection::connectionStateChanged,
+                         [this](jvz::ConnectionState state) {
+                             connectionStates << state;
+                             steps << QStringLiteral("connection %1").arg(int(state));
+                         });
+        QObject::connect(&ftpSession, &jvz::FtpSession::ftpSessionChanged, [this](jvz::FtpSessionState state) {
             ftpStates << state;
             steps << QStringLiteral("ftp %1").arg(int(state));
         });
-        QObject::connect(&runtime, &jvz::SessionRuntime::terminalListCleared, [this] {
+        QObject::connect(&ftpSession, &jvz::FtpSession::terminalListCleared, [this] {
             ++terminalListCleared;
             steps << QStringLiteral("clear list");
         });
-        QObject::connect(&runtime, &jvz::SessionRuntime::terminalFolderEntered, [this](const QString& folder) {
+        QObject::connect(&ftpSession, &jvz::FtpSession::terminalFolderEntered, [this](const QString& folder) {
             listed << folder;
             steps << QStringLiteral("list ") + folder;
         });
-        QObject::connect(&runtime, &jvz::SessionRuntime::productCodeSeen, [this](const QString& productCode) {
+        QObject::connect(&connection, &jvz::TerminalConnection::productCodeSeen, [this](const QString& productCode) {
             productCodes << productCode;
             if (onProductCode)
                 onProductCode(productCode);

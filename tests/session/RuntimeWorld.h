@@ -1,6 +1,7 @@
 #pragma once
 
-// One session runtime with its program state and doubles, timings shrunk to milliseconds.
+// One session (the FTP session, the connection and the unattended run) with its program state and doubles,
+// timings shrunk to milliseconds.
 
 #include "FakeNotifier.h"
 #include "RuntimeDoubles.h"
@@ -8,9 +9,12 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/BatchRun.h"
-#include "session/SessionRuntime.h"
+#include "core/ProgramEnd.h"
+#include "session/FtpSession.h"
 #include "session/SessionTexts.h"
 #include "session/TcpSessionTransport.h"
+#include "session/TerminalConnection.h"
+#include "session/UnattendedRun.h"
 
 #include <QHostAddress>
 #include <QTest>
@@ -55,38 +59,34 @@ struct RuntimeWorld {
             tcp = std::make_unique<jvz::TcpSessionTransport>();
             transport = tcp.get();
         }
-        runtime = std::make_unique<jvz::SessionRuntime>(window,
-                                                        jvz::SessionRuntimeState{.settings = settings,
-                                                                                 .batch = batch,
-                                                                                 .session = session,
-                                                                                 .identity = identity,
-                                                                                 .terminalInfo = terminalInfo,
-                                                                                 .link = link},
-                                                        jvz::SessionServices{.notifier = notifier,
-                                                                             .ftp = ftpClient ? *ftpClient : ftp,
-                                                                             .clock = clock,
-                                                                             .transport = *transport,
-                                                                             .dialUp = &dialUp,
-                                                                             .batchActions = &actions,
-                                                                             .quitApplication =
-                                                                                 [this] {
-                                                                                     ++quits;
-                                                                                     codeAtQuit = batch.gErrorCode;
-                                                                                 },
-                                                                             .ftpPort = ftpPort},
-                                                        timings);
-        window.listenTo(*runtime);
+        const jvz::SessionProgramState state{.settings = settings,
+                                             .batch = batch,
+                                             .session = session,
+                                             .identity = identity,
+                                             .terminalInfo = terminalInfo,
+                                             .link = link};
+        ftpSession = std::make_unique<jvz::FtpSession>(window, state, ftpClient ? *ftpClient : ftp, notifier,
+                                                       *transport, ftpPort);
+        connection = std::make_unique<jvz::TerminalConnection>(window, state,
+                                                               jvz::ConnectionServices{.notifier = notifier,
+                                                                                       .clock = clock,
+                                                                                       .transport = *transport,
+                                                                                       .ftpSession = *ftpSession,
+                                                                                       .dialUp = &dialUp},
+                                                               timings);
+        run = std::make_unique<jvz::UnattendedRun>(*connection, window, batch, actions, programEnd);
+        window.listenTo(*connection, *ftpSession);
     }
 
     // What the listening step does before the dial: a fresh session and the socket listening on loopback.
     quint16 listen()
     {
-        runtime->protocol().ResetSession(window.language());
-        if (!runtime->tcpclient().listen(QStringLiteral("127.0.0.1"), QStringLiteral("0")))
+        connection->protocol().ResetSession(window.language());
+        if (!connection->tcpclient().listen(QStringLiteral("127.0.0.1"), QStringLiteral("0")))
             return 0;
-        runtime->vars.SocketActive = true;
-        runtime->vars.LastSocketState = 0;
-        runtime->protocol().ArmFirstAnswerTimer();
+        connection->setSocketInUse(true);
+        connection->setLastSocketState(0);
+        connection->protocol().ArmFirstAnswerTimer();
         return tcp ? tcp->listeningPort() : 0;
     }
 
@@ -95,6 +95,17 @@ struct RuntimeWorld {
     {
         return QTest::qWaitFor([this] { return quits > 0; }, boundMs);
     }
+
+    // The program's end as the run reaches it: counted, with the run's code at that moment.
+    struct CountingEnd : jvz::ProgramEnd {
+        explicit CountingEnd(RuntimeWorld& w) : world(w) {}
+        void QuitApplication() override
+        {
+            ++world.quits;
+            world.codeAtQuit = world.batch.gErrorCode;
+        }
+        RuntimeWorld& world;
+    };
 
     jvz::AppSettings settings;
     jvz::BatchRun batch;
@@ -111,7 +122,10 @@ struct RuntimeWorld {
     std::unique_ptr<jvz::TcpSessionTransport> tcp;
     int quits = 0;
     int16_t codeAtQuit = 0;
-    std::unique_ptr<jvz::SessionRuntime> runtime;
+    CountingEnd programEnd{*this};
+    std::unique_ptr<jvz::FtpSession> ftpSession;
+    std::unique_ptr<jvz::TerminalConnection> connection;
+    std::unique_ptr<jvz::UnattendedRun> run;
 };
 
 } // namespace jvztest

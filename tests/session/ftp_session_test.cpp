@@ -52,8 +52,8 @@ TEST_P(FtpErrorReport, MessageBoxResultAndText)
         world.ftp.response = row.response;
         const QString message = QString::fromUtf8(row.message);
 
-        EXPECT_EQ(world.runtime->wininet().ReportFtpError(row.error, QString::fromLatin1(row.function),
-                                                          world.window.language(), QString::fromUtf8(row.remark)),
+        EXPECT_EQ(world.ftpSession->wininet().ReportFtpError(row.error, QString::fromLatin1(row.function),
+                                                             world.window.language(), QString::fromUtf8(row.remark)),
                   row.ownText);
         EXPECT_EQ(world.batch.gErrorCode, -10);
         EXPECT_EQ(world.batch.gErrorText, QStringLiteral("earlier\r\n") + message + kCrLfText);
@@ -129,7 +129,7 @@ TEST(FtpErrorKeys, OneKeyPerNumberThatHasItsOwnText)
 TEST(FtpSessionHandles, OpeningAgainClosesTheEarlierSessionFirst)
 {
     RuntimeWorld world;
-    Wininet& wininet = world.runtime->wininet();
+    Wininet& wininet = world.ftpSession->wininet();
     ASSERT_EQ(wininet.FtpOpenConnection("127.0.0.1", "jvz", "x", world.window.language()), 0u);
     EXPECT_EQ(world.link.ghFtpSession, &world.ftp);
     EXPECT_EQ(world.link.ghInternet, &world.ftp);
@@ -159,7 +159,7 @@ protected:
         m_world->identity.swapDisk = QStringLiteral("SWAP");
     }
 
-    Wininet& wininet() { return m_world->runtime->wininet(); }
+    Wininet& wininet() { return m_world->ftpSession->wininet(); }
     const MBLanguages& language() { return m_world->window.language(); }
     QString head(const char* function)
     {
@@ -175,8 +175,8 @@ TEST_F(FtpSessionOnServer, OpensInTheTerminalsExchangeFolder)
 {
     m_world->settings.gNTProtocol = true;
     m_world->batch.gSerialLink = false; // the address comes from TXT_IP
-    m_world->runtime->OpenFtpSession();
-    ASSERT_TRUE(m_world->runtime->vars.FtpSessionOpen) << m_world->batch.gErrorText.toStdString();
+    m_world->ftpSession->OpenFtpSession(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(m_world->ftpSession->FtpSessionOpen()) << m_world->batch.gErrorText.toStdString();
     EXPECT_EQ(m_world->batch.gErrorCode, 0);
     EXPECT_EQ(m_world->link.ghFtpSession, &m_client);
     const QByteArrayList commands = m_server.commands();
@@ -184,7 +184,7 @@ TEST_F(FtpSessionOnServer, OpensInTheTerminalsExchangeFolder)
     EXPECT_TRUE(commands.contains("CWD \\SWAP\\")) << "the terminal's path goes as it is";
     EXPECT_EQ(m_client.currentDirectory(), "\\SWAP\\");
 
-    m_world->runtime->CloseFtpSession();
+    m_world->ftpSession->CloseFtpSession();
     EXPECT_FALSE(m_client.isOpen());
     EXPECT_EQ(m_world->link.ghInternet, nullptr);
 }
@@ -202,8 +202,8 @@ TEST_F(FtpSessionOnServer, WrongPasswordEndsWithMinusNineAndItsText)
 {
     m_world->settings.gNTProtocol = false;
     m_world->window.password = QStringLiteral("wrong");
-    m_world->runtime->OpenFtpSession();
-    EXPECT_FALSE(m_world->runtime->vars.FtpSessionOpen);
+    m_world->ftpSession->OpenFtpSession(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(m_world->ftpSession->FtpSessionOpen());
     EXPECT_EQ(m_world->batch.gErrorCode, -9);
     const QString message = head("InternetConnect") + "\r\n<MSG_ERROR_INTERNET_INCORRECT_PASSWORD>";
     EXPECT_EQ(m_world->batch.gErrorText, message + kCrLfText);
@@ -220,7 +220,7 @@ TEST_F(FtpSessionOnServer, ClosedPortCannotConnect)
     probe.close();
     RuntimeWorld world(jvztest::shrunkTimings(), nullptr, &m_client, closedPort);
     world.batch.gBatchMode = true;
-    EXPECT_EQ(world.runtime->wininet().FtpOpenConnection("127.0.0.1", "jvz", "terminal", world.window.language()),
+    EXPECT_EQ(world.ftpSession->wininet().FtpOpenConnection("127.0.0.1", "jvz", "terminal", world.window.language()),
               FtpError::CannotConnect);
     EXPECT_EQ(world.batch.gErrorText, head("InternetConnect") + "\r\n<MSG_ERROR_INTERNET_CANNOT_CONNECT>\r\n");
     EXPECT_TRUE(world.notifier.shown.empty());
@@ -232,8 +232,8 @@ TEST_F(FtpSessionOnServer, UnspecifiedAddressIsRefused)
     m_world->settings.gNTProtocol = false;
     m_world->batch.gSerialLink = false;
     m_world->window.ipText = QStringLiteral("0.0.0.0");
-    m_world->runtime->OpenFtpSession();
-    EXPECT_FALSE(m_world->runtime->vars.FtpSessionOpen);
+    m_world->ftpSession->OpenFtpSession(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(m_world->ftpSession->FtpSessionOpen());
     EXPECT_EQ(m_world->batch.gErrorCode, -9);
     EXPECT_TRUE(m_world->batch.gErrorText.contains("<MSG_ERROR_INTERNET_CANNOT_CONNECT>"));
     EXPECT_FALSE(m_server.commands().contains("USER jvz"));

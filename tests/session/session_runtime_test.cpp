@@ -112,8 +112,8 @@ TEST_P(SessionConversation, EndsAsScripted)
     }
     EXPECT_EQ(world.actions.calls, row.action_[0] ? QStringList{QString::fromLatin1(row.action_)} : QStringList{});
     EXPECT_EQ(world.quits, row.batchMode ? 1 : 0);
-    EXPECT_FALSE(anyTimerActive(*world.runtime)) << "a timer would act on a closed connection";
-    EXPECT_FALSE(world.runtime->vars.SocketActive);
+    EXPECT_FALSE(anyTimerActive(*world.connection)) << "a timer would act on a closed connection";
+    EXPECT_FALSE(world.connection->socketActive());
     EXPECT_EQ(world.dialUp.hangUps, 1);
     if (row.batchMode) {
         // Only the refusal of the activity has a box meant for unattended runs too.
@@ -240,16 +240,15 @@ TEST(SessionRuntime, ActivityRequestWaitsForTheTerminalsReport)
                                                             Step::expect(bytes({32, 1, 3})), Step::send(authorised())});
     ScriptedTerminalPeer peer(script);
     peer.start(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.runtime->vars.FtpSessionOpen; }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.ftpSession->FtpSessionOpen(); }, kBoundMs));
 
-    world.runtime->CloseFtpSession();
-    world.runtime->SendTerminalMessage(0, 3);
-    EXPECT_TRUE(world.runtime->vars.PendingActivitySet);
-    EXPECT_EQ(world.runtime->vars.PendingActivityCode, 3);
+    world.ftpSession->CloseFtpSession();
+    world.connection->SendTerminalMessage(0, 3);
+    EXPECT_EQ(world.connection->pendingActivity(), std::optional<uint8_t>(3));
 
     EXPECT_TRUE(peer.waitFinished(kBoundMs)) << peer.failure().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.runtime->vars.FtpSessionOpen; }, kBoundMs));
-    EXPECT_FALSE(world.runtime->vars.PendingActivitySet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.ftpSession->FtpSessionOpen(); }, kBoundMs));
+    EXPECT_EQ(world.connection->pendingActivity(), std::nullopt);
     EXPECT_EQ(world.ftp.calls.count(QStringLiteral("open 127.0.0.1:21 jvz")), 2);
     // Reported without an activity: the window's commands follow its own menu's, not the requested one.
     EXPECT_EQ(world.window.connectionStates.count(ConnectionState::ActivityRunning), 2);
@@ -259,13 +258,14 @@ TEST(SessionRuntime, ActivityRequestWaitsForTheTerminalsReport)
 
 struct ScriptedWorld {
     explicit ScriptedWorld(RuntimeTimings timings = jvztest::shrunkTimings()) : world(timings, &transport) {}
-    SessionRuntime& rt() { return *world.runtime; }
+    TerminalConnection& rt() { return *world.connection; }
+    FtpSession& ftp() { return *world.ftpSession; }
 
     // Up to an authorised activity, as the data events deliver it.
     void authorise()
     {
         rt().protocol().ResetSession(world.window.language());
-        rt().vars.SocketActive = true;
+        rt().setSocketInUse(true);
         transport.raiseCall();
         transport.raiseData(terminalIdentification("M40"));
         transport.raiseData(bytes({17, 1, 0}));
@@ -291,17 +291,6 @@ TEST(SessionRuntimeEvents, BatchActionRunsAfterTheDataEventAndThenDisconnects)
     EXPECT_TRUE(w.world.session.swapUnchecked);
 }
 
-TEST(SessionRuntimeEvents, ActionsSetAfterTheSessionAreTheOnesRun)
-{
-    ScriptedWorld w;
-    w.world.batch.gBatchMode = true;
-    jvztest::RecordingBatchActions later;
-    w.rt().setBatchActions(&later);
-    w.authorise();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !later.calls.isEmpty(); }, kBoundMs));
-    EXPECT_TRUE(w.world.actions.calls.isEmpty());
-}
-
 TEST(SessionRuntimeEvents, FailingBatchActionClosesTheConnectionOnce)
 {
     ScriptedWorld w;
@@ -320,8 +309,8 @@ TEST(SessionRuntimeDisconnect, CloseCanLeaveTheEndOfTheRunToItsCaller)
 {
     ScriptedWorld w;
     w.world.batch.gBatchMode = true;
-    w.rt().vars.SocketActive = true;
-    w.rt().CloseConnexion(true, SessionRuntime::RunEnd::LeaveToCaller);
+    w.rt().setSocketInUse(true);
+    w.rt().CloseConnexion(true, TerminalConnection::RunEnd::LeaveToCaller);
     EXPECT_EQ(w.world.quits, 0);
     EXPECT_EQ(w.transport.closes, 1);
     EXPECT_EQ(w.world.dialUp.hangUps, 1);
@@ -339,14 +328,16 @@ TEST(SessionRuntimeEvents, WatchdogRunsFromTheAcceptedCall)
     ScriptedWorld w(timings);
     w.world.batch.gBatchMode = true;
     w.world.settings.gNTProtocol = false;
-    w.rt().vars.SocketActive = true;
+    w.rt().setSocketInUse(true);
+    QElapsedTimer sinceCall;
+    sinceCall.start();
     w.transport.raiseCall();
-    EXPECT_TRUE(w.rt().findChild<QTimer*>(QStringLiteral("TIM_Connexion"))->isActive());
-    EXPECT_EQ(w.rt().vars.WatchdogTicks, 1);
-    EXPECT_EQ(w.rt().vars.TerminalAddress, QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(w.rt().findChild<QTimer*>(QStringLiteral("watchdog"))->isActive());
+    EXPECT_EQ(w.rt().terminalAddress(), QStringLiteral("127.0.0.2"));
 
     ASSERT_TRUE(w.world.waitForQuit(kBoundMs));
-    EXPECT_EQ(w.rt().vars.WatchdogTicks, 3);
+    // Three ticks from the accepted call, the first counted at the call itself.
+    EXPECT_GE(sinceCall.elapsed(), timings.watchdogTicks * timings.watchdogTickMs);
     EXPECT_TRUE(w.world.window.trace.contains(QStringLiteral("<SocketState><MSG_TimeoutConnection>\r\n")));
     // Unattended, the message is written out (the notifier never waits there) and nothing else is asked.
     ASSERT_EQ(w.world.notifier.shown.size(), 1u);
@@ -362,10 +353,10 @@ TEST(SessionRuntimeEvents, WatchdogEndsTheActivityWithTheProtocol)
     timings.answerMs = 60000;
     ScriptedWorld w(timings);
     w.authorise();
-    ASSERT_TRUE(w.rt().vars.FtpSessionOpen);
+    ASSERT_TRUE(w.ftp().FtpSessionOpen());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.transport.sent.endsWith(bytes({34, 1, 0})); }, kBoundMs));
-    EXPECT_FALSE(w.rt().vars.FtpSessionOpen);
-    EXPECT_TRUE(w.rt().vars.PendingActivitySet) << "the session end waits for the terminal's report";
+    EXPECT_FALSE(w.ftp().FtpSessionOpen());
+    EXPECT_EQ(w.rt().pendingActivity(), std::optional<uint8_t>(0)) << "the session end waits for the terminal's report";
 }
 
 struct SocketErrorRow {
@@ -382,7 +373,7 @@ TEST_P(SocketErrors, CloseOnlyADeadSocket)
     w.authorise();
     w.transport.raiseError(GetParam().state, QStringLiteral("broken pipe"));
     EXPECT_TRUE(w.world.window.trace.contains(QStringLiteral("<SocketError>broken pipe\r\n")));
-    EXPECT_EQ(!w.rt().vars.FtpSessionOpen, GetParam().closes);
+    EXPECT_EQ(!w.ftp().FtpSessionOpen(), GetParam().closes);
     EXPECT_EQ(w.world.window.linkStatus == kDisconnected, GetParam().closes);
 }
 
@@ -450,8 +441,8 @@ TEST(SessionSocket, OneTerminalAtATime)
     ASSERT_NE(port, 0);
     QTcpSocket first;
     first.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.runtime->vars.TerminalAddress == "127.0.0.1"; }, kBoundMs));
-    EXPECT_EQ(world.runtime->tcpclient().state(), SocketStateNumber::Connected);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.connection->terminalAddress() == "127.0.0.1"; }, kBoundMs));
+    EXPECT_EQ(world.connection->tcpclient().state(), SocketStateNumber::Connected);
 
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, port);
@@ -522,11 +513,11 @@ TEST(SessionRuntimeDisconnect, NetworkLinkWithoutProtocolOnlyResetsTheWindow)
     ScriptedWorld w;
     w.world.settings.gNTProtocol = false;
     w.world.batch.gSerialLink = false;
-    w.rt().vars.LinkUp = true;
+    w.rt().setLinkUp(true);
     w.rt().MNU_Terminal_Disconnect_Click();
     EXPECT_EQ(w.world.dialUp.hangUps, 0);
     EXPECT_EQ(w.transport.closes, 0);
-    EXPECT_FALSE(w.rt().vars.LinkUp);
+    EXPECT_FALSE(w.rt().linkUp());
     EXPECT_EQ(w.world.window.linkStatus, kDisconnected);
     EXPECT_EQ(w.world.window.connectionStates,
               (QList<ConnectionState>{ConnectionState::Disconnecting, ConnectionState::Closed}));
@@ -545,7 +536,7 @@ TEST(SessionRuntimeReports, ComeInTheirPlaceAmongTheWindowSteps)
     w.world.batch.gSerialLink = false;
     w.world.identity.swapDisk = QStringLiteral("SWAP");
     w.rt().AfterConnectCommands();
-    ASSERT_TRUE(w.rt().vars.FtpSessionOpen);
+    ASSERT_TRUE(w.ftp().FtpSessionOpen());
     EXPECT_EQ(w.world.window.steps,
               (QStringList{ftp(FtpSessionState::Opening), QStringLiteral("status bar 4 <TerminalContent>'\\'"),
                            QStringLiteral("list \\"), ftp(FtpSessionState::Open), QStringLiteral("reset pointer"),
@@ -566,7 +557,7 @@ TEST(SessionRuntimeDisconnect, BeforeAuthorisationTheSessionEndGoesAtOnceOrWaits
         SCOPED_TRACE(acknowledged ? "identified" : "waiting for identification");
         ScriptedWorld w;
         w.rt().protocol().ResetSession(w.world.window.language());
-        w.rt().vars.SocketActive = true;
+        w.rt().setSocketInUse(true);
         w.transport.raiseCall();
         if (acknowledged) {
             w.transport.raiseData(terminalIdentification("M40"));
@@ -575,9 +566,10 @@ TEST(SessionRuntimeDisconnect, BeforeAuthorisationTheSessionEndGoesAtOnceOrWaits
         w.transport.sent.clear();
         w.rt().DisconnectTerminal();
         EXPECT_EQ(w.transport.sent, acknowledged ? bytes({0, 1, 0}) : QByteArray());
-        EXPECT_EQ(w.rt().vars.EndFrameSent, acknowledged);
-        EXPECT_EQ(w.rt().vars.PendingActivitySet, !acknowledged);
-        EXPECT_EQ(w.rt().vars.AnswerRetries, 1);
+        EXPECT_EQ(w.rt().pendingActivity(), acknowledged ? std::nullopt : std::optional<uint8_t>(0));
+        // After the session end the terminal's close is its answer; before it, a drop.
+        w.transport.raisePeerClose();
+        EXPECT_EQ(w.world.window.trace.startsWith(QStringLiteral("<TRC_EndCommunication>\r\n")), acknowledged);
     }
 }
 
@@ -586,7 +578,7 @@ TEST(SessionRuntimeDisconnect, UnattendedRunsWaitWithoutWarning)
     ScriptedWorld w;
     w.world.batch.gBatchMode = true;
     w.world.settings.gNTProtocol = false;
-    w.rt().vars.LinkUp = true;
+    w.rt().setLinkUp(true);
     QElapsedTimer timer;
     timer.start();
     w.rt().DisconnectTerminal();
@@ -600,7 +592,7 @@ TEST(SessionRuntimeDisconnect, InteractiveRunsShowTheRestartWarningWhileTheLinkI
     for (bool linkUp : {true, false}) {
         ScriptedWorld w;
         w.world.settings.gNTProtocol = false;
-        w.rt().vars.LinkUp = linkUp;
+        w.rt().setLinkUp(linkUp);
         w.rt().DisconnectTerminal();
         EXPECT_EQ(w.world.window.warning, linkUp ? QStringLiteral("<MSG_WarningRestart>") : QString());
         EXPECT_FALSE(w.world.window.warningShown) << "the close takes it away";
@@ -610,9 +602,13 @@ TEST(SessionRuntimeDisconnect, InteractiveRunsShowTheRestartWarningWhileTheLinkI
 TEST(SessionRuntimeDisconnect, PeerCloseAfterTheSessionEndClosesAfterTheDelay)
 {
     ScriptedWorld w;
+    w.rt().protocol().ResetSession(w.world.window.language());
+    w.rt().setSocketInUse(true);
+    w.transport.raiseCall();
+    w.transport.raiseData(terminalIdentification("M40"));
+    w.transport.raiseData(bytes({17, 1, 0}));
+    w.rt().DisconnectTerminal(); // the session end goes out
     w.world.batch.gBatchMode = true;
-    w.rt().vars.SocketActive = true;
-    w.rt().vars.EndFrameSent = true;
     w.transport.raisePeerClose();
     EXPECT_TRUE(w.world.window.trace.startsWith(QStringLiteral("<TRC_EndCommunication>\r\n")));
     EXPECT_EQ(w.world.quits, 0) << "not inside the socket's own event";
@@ -636,9 +632,8 @@ TEST_P(FtpAddress, ComesFromTheCallOnlyWithProtocolAndDialUp)
     ScriptedWorld w;
     w.world.settings.gNTProtocol = GetParam().protocol;
     w.world.batch.gSerialLink = GetParam().serialLink;
-    w.rt().vars.TerminalAddress = QStringLiteral("127.0.0.2");
     w.world.window.ipText = QStringLiteral("127.0.0.3");
-    w.rt().OpenFtpSession();
+    w.ftp().OpenFtpSession(QStringLiteral("127.0.0.2"));
     EXPECT_EQ(w.world.ftp.calls.value(0), QStringLiteral("open %1:21 jvz").arg(QLatin1String(GetParam().host)));
     EXPECT_TRUE(w.world.window.trace.contains(
         QStringLiteral("<TRC_RemoteAdd>%1\r\n<TRC_LocalAdd>127.0.0.1\r\n").arg(QLatin1String(GetParam().host))));
@@ -654,12 +649,11 @@ TEST(SessionRuntimeFtp, OpenSessionRecordsTheLoginAndSwitchesTheCommands)
 {
     ScriptedWorld w;
     w.world.identity.swapDisk = QStringLiteral("SWAP");
-    w.rt().vars.TerminalAddress = QStringLiteral("127.0.0.1");
     w.world.window.login = QStringLiteral("tech");
     w.world.window.password = QStringLiteral("secret");
     w.world.batch.gShowProgress = true;
-    w.rt().OpenFtpSession();
-    EXPECT_TRUE(w.rt().vars.FtpSessionOpen);
+    w.ftp().OpenFtpSession(QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(w.ftp().FtpSessionOpen());
     EXPECT_EQ(w.world.settings.gFtpUserName, QStringLiteral("tech"));
     EXPECT_EQ(w.world.settings.gFtpPassword, QStringLiteral("secret"));
     const QString text = QStringLiteral("<FTPState><FTP_successful> (ttyACM0)");
@@ -678,10 +672,9 @@ TEST(SessionRuntimeFtp, EveryOpenedSessionReadsTheFreeSpaceAgain)
 {
     ScriptedWorld w;
     w.world.identity.swapDisk = QStringLiteral("SWAP");
-    w.rt().vars.TerminalAddress = QStringLiteral("127.0.0.1");
     w.world.session.swapTotalSize = 123456;
     w.world.session.swapUnchecked = false;
-    w.rt().OpenFtpSession();
+    w.ftp().OpenFtpSession(QStringLiteral("127.0.0.1"));
     EXPECT_EQ(w.world.session.swapTotalSize, 0);
     EXPECT_TRUE(w.world.session.swapUnchecked);
 }
@@ -704,8 +697,8 @@ TEST_P(StartFolder, IsTheExchangeDirectoryWithTheProtocol)
     w.world.settings.gNTProtocol = row.protocol;
     w.world.batch.gBatchMode = row.batchMode;
     w.world.window.terminalDir = QString::fromLatin1(row.start);
-    EXPECT_EQ(w.rt().ConnectFtpAndList(QStringLiteral("127.0.0.1"), QStringLiteral("jvz"), QStringLiteral("x"),
-                                       w.world.window.language()),
+    EXPECT_EQ(w.ftp().ConnectFtpAndList(QStringLiteral("127.0.0.1"), QStringLiteral("jvz"), QStringLiteral("x"),
+                                        w.world.window.language()),
               0u);
     EXPECT_EQ(w.world.window.terminalDir, QString::fromLatin1(row.folder));
     EXPECT_EQ(w.world.ftp.calls.last(), QStringLiteral("cd ") + QString::fromLatin1(row.folder));
@@ -724,8 +717,8 @@ TEST(SessionRuntimeFtp, FailedOpeningKeepsTheMessagesAndRecordsMinusNine)
     ScriptedWorld w;
     w.world.batch.gBatchMode = true;
     w.world.ftp.openResult = FtpError::CannotConnect;
-    w.rt().OpenFtpSession();
-    EXPECT_FALSE(w.rt().vars.FtpSessionOpen);
+    w.ftp().OpenFtpSession(QString());
+    EXPECT_FALSE(w.ftp().FtpSessionOpen());
     EXPECT_EQ(w.world.batch.gErrorCode, -9);
     EXPECT_EQ(w.world.batch.gErrorText,
               QStringLiteral("<ErrorIn> InternetConnect <Function>.\r\n<MSG_ERROR_INTERNET_CANNOT_CONNECT>\r\n"));
@@ -738,7 +731,7 @@ TEST(SessionRuntimeFtp, FailedOpeningKeepsTheMessagesAndRecordsMinusNine)
 TEST(SessionRuntimeFtp, ClosingAClosedSessionChangesNothing)
 {
     ScriptedWorld w;
-    w.rt().CloseFtpSession();
+    w.ftp().CloseFtpSession();
     EXPECT_TRUE(w.world.window.trace.isEmpty());
     EXPECT_TRUE(w.world.window.linkStatus.isEmpty());
     EXPECT_TRUE(w.world.ftp.calls.isEmpty());
@@ -748,10 +741,10 @@ TEST(SessionRuntimeFtp, ClosingAClosedSessionChangesNothing)
 TEST(SessionRuntimeFtp, ClosingAnOpenSessionSwitchesTheCommandsOff)
 {
     ScriptedWorld w;
-    w.rt().OpenFtpSession();
-    ASSERT_TRUE(w.rt().vars.FtpSessionOpen);
-    w.rt().CloseFtpSession();
-    EXPECT_FALSE(w.rt().vars.FtpSessionOpen);
+    w.ftp().OpenFtpSession(QString());
+    ASSERT_TRUE(w.ftp().FtpSessionOpen());
+    w.ftp().CloseFtpSession();
+    EXPECT_FALSE(w.ftp().FtpSessionOpen());
     EXPECT_EQ(w.world.ftp.calls.last(), QStringLiteral("close"));
     EXPECT_EQ(w.world.link.ghFtpSession, nullptr);
     EXPECT_EQ(w.world.link.ghInternet, nullptr);

@@ -82,6 +82,12 @@ protected:
         return texts;
     }
 
+    // The session open as long as the client holds its connection, as the session's holder answers.
+    DownloadRunHooks clientHooks()
+    {
+        return {.sessionOpen = [this] { return m_client.isOpen(); }, .setStatusBar4 = {}};
+    }
+
     jvztest::FtpServerFixture m_server;
     CurlFtpClient m_client{FtpTimeouts{5000, 5}};
     jvztest::TransferWorld m_world;
@@ -115,7 +121,7 @@ TEST_F(DownloadTest, ConfirmationIsAskedOnceAndCancelSendsNothing)
         EXPECT_EQ(m_world.notifier.shown[0].buttons, MessageButtons::OkCancel);
     }
     m_world.notifier.answers = {MessageAnswer::Cancel};
-    EXPECT_FALSE(DownloadSelectedCatalogues(m_ctx, m_request, {})) << "no relist after a Cancel";
+    EXPECT_FALSE(DownloadSelectedCatalogues(m_ctx, m_request, clientHooks())) << "no relist after a Cancel";
     EXPECT_TRUE(stores().isEmpty());
 }
 
@@ -178,7 +184,7 @@ TEST_F(DownloadTest, FirstPassRefusals)
     }
     // A refused selection is relisted; nothing was sent.
     m_request.items = {list("APP.m40"), list("LOAD.ALX")};
-    EXPECT_TRUE(DownloadSelectedCatalogues(m_ctx, m_request, {}));
+    EXPECT_TRUE(DownloadSelectedCatalogues(m_ctx, m_request, clientHooks()));
     EXPECT_TRUE(stores().isEmpty());
 }
 
@@ -284,9 +290,9 @@ TEST_F(DownloadTest, SecondPassPutsEveryFileInOrderWhereTheListsSay)
                           QStringLiteral("host.cfg")});
     m_request.items = {list("LOAD.M40"), file("single.bin")};
     QStringList captions;
-    EXPECT_TRUE(DownloadSelectedCatalogues(
-        m_ctx, m_request,
-        {.sessionOpen = [] { return true; }, .setStatusBar4 = [&](const QString& t) { captions << t; }}));
+    EXPECT_TRUE(DownloadSelectedCatalogues(m_ctx, m_request,
+                                           {.sessionOpen = [this] { return m_client.isOpen(); },
+                                            .setStatusBar4 = [&](const QString& t) { captions << t; }}));
     EXPECT_EQ(stores(),
               QByteArrayList({"CWD ..\\SWAP", "STOR APP.SGN", "CWD ..\\HOST", "STOR HOST.CFG", "STOR SINGLE.BIN"}));
     EXPECT_EQ(m_server.readLocal(QStringLiteral("\\SWAP\\APP.SGN")), app);
@@ -315,7 +321,7 @@ TEST_F(DownloadTest, DescriptorSourcesGoStraightUnderTheirTargetNames)
           "<codeFile>\r\n<target location=\"LIB.SGN\"/>\r\n<source location=\"LIB.SGN.d\\lib.sgn\"/>\r\n"
           "</codeFile>\r\n</application>\r\n</PACKAGE>\r\n");
     m_request.items = {file("DESCRIPTOR.XML")};
-    EXPECT_TRUE(DownloadSelectedCatalogues(m_ctx, m_request, {}));
+    EXPECT_TRUE(DownloadSelectedCatalogues(m_ctx, m_request, clientHooks()));
     EXPECT_EQ(stores(), QByteArrayList({"STOR RENAMED.SGN", "STOR LIB.SGN"}));
     EXPECT_EQ(m_server.readLocal(QStringLiteral("\\SWAP\\RENAMED.SGN")), app);
     EXPECT_EQ(m_server.readLocal(QStringLiteral("\\SWAP\\LIB.SGN")), lib);
@@ -343,8 +349,7 @@ TEST_F(DownloadTest, NamesWithoutAnExactTerminalNameAreNeverSent)
     const auto single = [](const QString& name) { return LocalSelectedItem{name, QStringLiteral("Unknown")}; };
     m_request.items = {single(zhe), single(ya), single(decomposed), single(longName), list("LOAD.M40")};
 
-    EXPECT_TRUE(
-        DownloadSelectedCatalogues(m_ctx, m_request, {.sessionOpen = [] { return true; }, .setStatusBar4 = {}}));
+    EXPECT_TRUE(DownloadSelectedCatalogues(m_ctx, m_request, clientHooks()));
 
     EXPECT_EQ(stores(), QByteArrayList{"STOR SOUND.SGN"});
     for (const QByteArray& command : m_server.commands().mid(m_baseline))
@@ -379,7 +384,7 @@ TEST_F(DownloadTest, FifoSelectedForDownloadFailsAsAMissingFileAndTheNextFileGoe
 
     QElapsedTimer clock;
     clock.start();
-    DownloadSelectedCatalogues(m_ctx, m_request, {.sessionOpen = [] { return true; }, .setStatusBar4 = {}});
+    DownloadSelectedCatalogues(m_ctx, m_request, clientHooks());
     EXPECT_LT(clock.elapsed(), 1000);
 
     EXPECT_EQ(stores(), QByteArrayList{"STOR SOUND.SGN"});
@@ -404,7 +409,7 @@ TEST_F(DownloadTest, TransferStopsOnceWhenTheSessionClosesAndOnAFailedDirectoryC
     EXPECT_EQ(m_world.host.progress.unloads, 1);
 
     m_request.items = {list("BAD.M40")};
-    EXPECT_FALSE(DownloadSelectedCatalogues(m_ctx, m_request, {}));
+    EXPECT_FALSE(DownloadSelectedCatalogues(m_ctx, m_request, clientHooks()));
     ASSERT_FALSE(m_world.host.reports.empty());
     EXPECT_EQ(m_world.host.reports.back().operation, QStringLiteral("FtpSetCurrentDirectory"));
     EXPECT_EQ(countContaining(stores(), "STOR"), 1);

@@ -54,7 +54,8 @@ TEST(FetchBounds, EachGetPassesTheBoundOfWhatItIsFor)
          [](Terminal& t) {
              writeFile(t.ftp.local("APP.SGN"), "app");
              t.world.batch.gBatchMode = false;
-             UploadSelectedTerminalFiles(t.ctx, {{QStringLiteral("APP.SGN"), 4000}}, t.local, {});
+             UploadSelectedTerminalFiles(t.ctx, {{QStringLiteral("APP.SGN"), 4000}}, t.local,
+                                         {.sessionOpen = [&t] { return t.ctx.ftp.isOpen(); }, .refreshLocalList = {}});
          },
          Kind::Listed, 4000},
         {"a file the batch upload names, of the size the terminal gives",
@@ -191,7 +192,8 @@ TEST(FetchBounds, TheCallThatEndedTheSessionIsTheOneReported)
             request.items = {{QStringLiteral("A.SGN"), QStringLiteral("Unknown")},
                              {QStringLiteral("B.SGN"), QStringLiteral("Unknown")}};
             request.localFolder = t.local;
-            DownloadSelectedCatalogues(t.ctx, request, {.sessionOpen = [] { return true; }, .setStatusBar4 = {}});
+            DownloadSelectedCatalogues(t.ctx, request,
+                                       {.sessionOpen = [&t] { return t.ctx.ftp.isOpen(); }, .setStatusBar4 = {}});
             break;
         }
         case Action::BatchUpload:
@@ -200,9 +202,9 @@ TEST(FetchBounds, TheCallThatEndedTheSessionIsTheOneReported)
             break;
         case Action::WindowUpload:
             t.world.batch.gBatchMode = false;
-            fetched = UploadSelectedTerminalFiles(t.ctx, {{QStringLiteral("A.SGN"), 5}, {QStringLiteral("B.SGN"), 5}},
-                                                  scratchFolder("into"),
-                                                  {.sessionOpen = [] { return true; }, .refreshLocalList = {}});
+            fetched = UploadSelectedTerminalFiles(
+                t.ctx, {{QStringLiteral("A.SGN"), 5}, {QStringLiteral("B.SGN"), 5}}, scratchFolder("into"),
+                {.sessionOpen = [&t] { return t.ctx.ftp.isOpen(); }, .refreshLocalList = {}});
             break;
         }
         QStringList reported;

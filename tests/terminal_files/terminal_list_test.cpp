@@ -449,7 +449,9 @@ TEST_F(ListedNamesTest, EveryCommandSendsTheListedNameOrNothing)
         m_world.host.reports.clear();
         const qsizetype retrBefore = wire("RETR").size();
         // Fetch.
-        const int got = UploadSelectedTerminalFiles(m_ctx, {{row.listedName, listedBytes(row.size)}}, local, {});
+        const int got =
+            UploadSelectedTerminalFiles(m_ctx, {{row.listedName, listedBytes(row.size)}}, local,
+                                        {.sessionOpen = [this] { return m_ctx.ftp.isOpen(); }, .refreshLocalList = {}});
         // Open.
         m_opened.clear();
         m_openedSizes.clear();

@@ -46,7 +46,7 @@ protected:
     QByteArray m_app = jvztest::patternBytes(4000, 1);
     QByteArray m_lower = jvztest::patternBytes(3000, 2);
     QString m_dest;
-    UploadHooks m_hooks;
+    UploadHooks m_hooks{.sessionOpen = [this] { return m_client.isOpen(); }, .refreshLocalList = {}};
     QStringList m_refreshed;
 };
 

@@ -15,13 +15,13 @@
 #include "core/BatchRun.h"
 #include "core/MBLanguages.h"
 #include "core/MbFileIni.h"
+#include "core/ProgramEnd.h"
 #include "core/TerminalSession.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SerialPortInventory.h"
 #include "platform/StopSignals.h"
 #include "session/PortCheck.h"
 #include "session/RasFunctions.h"
-#include "session/SessionRuntime.h"
 #include "workspace/ui/frmMainJVZ.h"
 
 #include <QAction>
@@ -148,7 +148,8 @@ public:
                   : jvz::WindowHooks{.window = {.quitApplication = [this] { ++quits; },
                                                 .unloadProgressWindow = [] {},
                                                 .endProgram = [] {}},
-                                     .progressComment = [](const QString&) {}},
+                                     .progressComment = [](const QString&) {},
+                                     .programEnd = programEnd},
             timings);
         window = &assembly->window();
         return *window;
@@ -190,6 +191,12 @@ public:
     jvz::DialUpLink* realDialUp = nullptr;
     jvz::ProcessRunner* realRunner = nullptr;
     int quits = 0;
+    // An unattended run's end, counted with the user's close.
+    struct QuitCounter : jvz::ProgramEnd {
+        explicit QuitCounter(int& count) : quits(count) {}
+        void QuitApplication() override { ++quits; }
+        int& quits;
+    } programEnd{quits};
     std::optional<jvz::WindowHooks> hooks;   // none: the user's close counts in quits
     std::unique_ptr<SessionDoubles> doubles; // before the assembly, whose session uses them
     std::unique_ptr<jvz::RasFunctions> ras;

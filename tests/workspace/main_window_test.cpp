@@ -114,7 +114,8 @@ TEST_F(MainWindowFrame, EveryCommandHasItsNamedAction)
 #include "core/TerminalSession.h"
 #include "core/ui/IconTable.h"
 #include "platform/ProcessRunner.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
+#include "session/TerminalConnection.h"
 #include "workspace/ui/MainSessionWindow.h"
 
 #include <QApplication>
@@ -464,7 +465,7 @@ TEST(MainWindowLoad, FtpSessionFromTheFullWindowLogsInWithTheSettingsUser)
     w.settings.gNTProtocol = false;
     frmMainJVZ& window = w.build();
     auto& d = w.attachSession();
-    w.assembly->session().OpenFtpSession();
+    w.assembly->ftpSession().OpenFtpSession(QString());
     EXPECT_EQ(d.ftp.calls.value(0), QStringLiteral("open 127.0.0.6:21 ftpuser"));
     EXPECT_TRUE(window.commands().FtpSessionOpen());
 }
@@ -589,7 +590,7 @@ TEST(MainWindowCommands, SessionSwitchesGoThroughTheCommandState)
     QAction* download = w.action("MNU_Terminal_Download");
     const auto& ui = window.controls();
 
-    w.assembly->session().OpenFtpSession();
+    w.assembly->ftpSession().OpenFtpSession(QString());
     ASSERT_TRUE(window.commands().FtpSessionOpen());
     EXPECT_TRUE(window.commands().state().switchedOn(Command::TerminalConfig))
         << "the open session's report switched it";
@@ -611,7 +612,7 @@ TEST(MainWindowCommands, SessionSwitchesGoThroughTheCommandState)
     EXPECT_TRUE(w.action("MNU_Terminal_Info")->isEnabled());
     EXPECT_TRUE(window.controls().iconButton(jvz::IconButton::TerminalInfo)->isEnabled());
 
-    w.assembly->session().CloseFtpSession();
+    w.assembly->ftpSession().CloseFtpSession();
     EXPECT_FALSE(download->isEnabled());
     EXPECT_FALSE(window.controls().iconButton(jvz::IconButton::Download)->isEnabled());
     EXPECT_FALSE(w.action("MNU_Terminal_Info")->isEnabled());

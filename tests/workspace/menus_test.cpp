@@ -4,7 +4,8 @@
 #include "MainWindowWorld.h"
 #include "core/AppState.h"
 #include "core/TerminalSession.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
+#include "session/TerminalConnection.h"
 #include "workspace/ui/MainSessionWindow.h"
 
 #include <QApplication>
@@ -139,7 +140,7 @@ TEST(Menus, HangUpRunsTheDisconnect)
     w.dialUpLink = true;
     frmMainJVZ& window = w.build();
     auto& d = w.attachSession();
-    w.assembly->session().vars.LinkUp = true;
+    w.assembly->connection().setLinkUp(true);
     QAction* hangUp = w.action("MNU_Connection_HangUp");
     EXPECT_FALSE(hangUp->isVisible());
     window.commands().run(Command::ConnectionHangUp);
@@ -172,11 +173,11 @@ TEST(Menus, ActivityChoice)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.item);
         window.statusBars().SetStatusPanel(jvz::StatusPanel::Activity, QString());
-        // The session as it reports an open FTP session.
-        w.assembly->session().vars.FtpSessionOpen = true;
-        emit w.assembly->session().ftpSessionOpenChanged(true);
+        // An open FTP session, on the fake client.
+        w.assembly->ftpSession().OpenFtpSession(QString());
+        ASSERT_TRUE(w.assembly->ftpSession().FtpSessionOpen());
         w.action(s.item)->trigger();
-        refreshes += w.assembly->session().vars.FtpSessionOpen ? 0 : 1;
+        refreshes += w.assembly->ftpSession().FtpSessionOpen() ? 0 : 1;
         EXPECT_EQ(window.activityAsked(), s.activity);
         EXPECT_EQ(window.statusBars().StatusPanelText(jvz::StatusPanel::Activity), QLatin1String(s.panel));
         EXPECT_EQ(refreshes, s.refreshes);

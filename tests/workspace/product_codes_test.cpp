@@ -3,7 +3,8 @@
 #include "MainWindowWorld.h"
 #include "core/AppState.h"
 #include "core/TerminalSession.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
+#include "session/TerminalConnection.h"
 #include "workspace/ProductCodes.h"
 #include "workspace/ui/MainSessionWindow.h"
 
@@ -166,7 +167,7 @@ TEST_F(WindowFilters, SessionReachesTheFilterThroughTheWindowsHook)
     jvztest::MainWindowWorld w;
     frmMainJVZ& window = shown(w);
     w.attachSession();
-    emit w.assembly->session().productCodeSeen(QStringLiteral("M40"));
+    emit w.assembly->connection().productCodeSeen(QStringLiteral("M40"));
     EXPECT_EQ(window.controls().combo2->currentText(), QStringLiteral("*.M40"));
 }
 

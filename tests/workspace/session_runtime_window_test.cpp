@@ -5,7 +5,8 @@
 #include "UserInput.h"
 #include "core/AppSettings.h"
 #include "core/ui/FrmWarningMsg.h"
-#include "session/SessionRuntime.h"
+#include "session/FtpSession.h"
+#include "session/TerminalConnection.h"
 #include "workspace/ui/MainWindowControls.h"
 #include "workspace/ui/frmMainJVZ.h"
 
@@ -142,7 +143,7 @@ TEST_F(SessionOnMainWindow, RestartWarningComesAndGoesWithTheDisconnect)
     world.settings.gNTProtocol = false;
     world.settings.gDisplayMsg = true;
     frmMainJVZ& window = start();
-    world.assembly->session().vars.LinkUp = true;
+    world.assembly->connection().setLinkUp(true);
     // The warning is up while the link goes down, and gone once the window is reset.
     window.commands().switchCommand(Command::Disconnect, true);
     action(Command::Disconnect)->trigger();

@@ -1,7 +1,7 @@
 #include "TerminalPane.h"
 
 #include "core/AppSettings.h"
-#include "session/SessionRuntime.h"
+#include "session/SessionProgramState.h"
 #include "workspace/LocalItemRoles.h"
 #include "workspace/ui/MainWindowCommands.h"
 #include "workspace/ui/MainWindowControls.h"
@@ -35,7 +35,7 @@ QList<LocalSelectedItem> selectedLocalItems(QTreeView* list)
 
 } // namespace
 
-TerminalPane::TerminalPane(TerminalPaneControls window, const SessionRuntimeState& state, TerminalListSession& session,
+TerminalPane::TerminalPane(TerminalPaneControls window, const SessionProgramState& state, TerminalListSession& session,
                            Notifier& notifier, FtpClient& ftp, Wininet& wininet)
     : m_window(window), m_host({window.window, window.controls, window.trace, window.language}, wininet, notifier,
                                state.settings, state.batch),
@@ -47,25 +47,8 @@ TerminalPane::TerminalPane(TerminalPaneControls window, const SessionRuntimeStat
                 state.session,
                 state.identity,
                 state.terminalInfo,
-                state.session.currentTerminalDir},
-      m_ftp(ftp)
+                state.session.currentTerminalDir}
 {
-    // An FTP call lets the window repaint and take input; its commands wait for the call's end.
-    m_ftp.setCallObserver([this](bool running) {
-        emit ftpCallRunning(running);
-        if (running)
-            return;
-        // A call that ended the session (a bound ran out, the terminal went): the window closes its side too,
-        // once the command under way is over, rather than show a session that answers nothing. An unattended
-        // run reports the lost session itself and ends.
-        if (!m_ftp.isOpen() && m_window.commands.FtpSessionOpen() && !m_context.batch.gBatchMode &&
-            !m_sessionLost.isActive() && !m_lossWaiting) {
-            m_recordAtLoss = m_context.batch.gErrorText;
-            m_sessionLost.start(0);
-        }
-    });
-    m_sessionLost.setSingleShot(true);
-    connect(&m_sessionLost, &QTimer::timeout, this, &TerminalPane::closeLostSession);
     MainWindowCommands* commands = &window.commands;
     const AppSettings* settings = &state.settings;
     const MainWindowControls& ui = window.controls;
@@ -132,34 +115,7 @@ TerminalPane::TerminalPane(TerminalPaneControls window, const SessionRuntimeStat
     commands->wireCommand(Command::TerminalRefresh, [view] { view->RefreshTerminalList(); });
 }
 
-TerminalPane::~TerminalPane()
-{
-    m_ftp.setCallObserver({});
-}
-
-void TerminalPane::windowBusyChanged(bool busy)
-{
-    if (busy || !m_lossWaiting)
-        return;
-    m_lossWaiting = false;
-    m_sessionLost.start(0);
-}
-
-void TerminalPane::closeLostSession()
-{
-    if (m_window.commands.isBusy()) {
-        m_lossWaiting = true; // windowBusyChanged starts it again
-        return;
-    }
-    if (m_ftp.isOpen() || !m_window.commands.FtpSessionOpen())
-        return; // opened again or closed meanwhile
-    // A walk of several files may have said it already, as it stopped: its report closes the run's record.
-    const QString lost = m_context.label("MSG_FtpSessionLost");
-    const QString& record = m_context.batch.gErrorText;
-    if (record == m_recordAtLoss || !record.endsWith(lost))
-        m_host.trace(lost);
-    emit ftpSessionLost();
-}
+TerminalPane::~TerminalPane() = default;
 
 void TerminalPane::runListCommand(Command command)
 {

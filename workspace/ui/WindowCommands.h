@@ -41,7 +41,7 @@ public:
     void EnableTerminalInfoCommand() override;
     void DisableTerminalInfoCommand() override;
     bool DownloadEnabled() const override { return m_state.DownloadEnabled(); }
-    // The session's FTP session, as the session reports it (state().setFtpSessionOpen).
+    // The FTP session, as its reports keep it (CommandState::follow).
     bool FtpSessionOpen() const override { return m_state.ftpSessionOpen(); }
 
     // A state the session reported: the command state follows it.
