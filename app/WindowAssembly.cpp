@@ -209,14 +209,19 @@ void WindowAssembly::connectWindow()
     QObject::connect(w, &Window::terminalMessageAsked, connection, &TerminalConnection::SendTerminalMessage);
     // the session's phases, followed by the window's commands; the FTP session's keep its state in the window
     QObject::connect(connection, &TerminalConnection::connectionStateChanged, w,
-                     [w](ConnectionState state) { w->commands().followSessionState(state); });
+                     [w, connection](ConnectionState state) {
+                         w->commands().followSessionState(state);
+                         if (state == ConnectionState::Closed || state == ConnectionState::Disconnecting)
+                             w->commands().switchCommand(Command::TerminalRefresh, connection->FtpSessionOpen());
+                     });
     QObject::connect(ftpSession, &FtpSession::ftpSessionChanged, w,
                      [w](FtpSessionState state) { w->commands().followSessionState(state); });
     // the session on the terminal list and the catalogue filter; the refresh button follows it: it asks the
     // terminal again only while a list stands
-    QObject::connect(ftpSession, &FtpSession::terminalListCleared, terminal, [w, terminal] {
+    QObject::connect(ftpSession, &FtpSession::terminalListCleared, terminal, [w, terminal, connection] {
         terminal->ClearTerminalList();
-        w->commands().switchCommand(Command::TerminalRefresh, false);
+        // After the terminal ended the FTP session, the refresh is the way back to it.
+        w->commands().switchCommand(Command::TerminalRefresh, connection->canReopenFtpSession());
     });
     QObject::connect(ftpSession, &FtpSession::terminalFolderEntered, terminal, [w, terminal](const QString& folder) {
         terminal->FtpEnumDirectory(folder);

@@ -61,10 +61,15 @@ void TerminalConnection::DisconnectTerminal()
     }
     if (m_peerDropped) {
         // The terminal is gone: the end-of-activity frame would go into a closed socket and wait for a report
-        // that cannot come. The answer timer armed at the drop ends the connection.
+        // that cannot come. The user's disconnect closes at once; an unattended run lets the answer timer armed
+        // at the drop end it, with the no-answer result that scripts read.
         m_ftpSession.CloseFtpSession();
-        if (!m_answerTimer->isActive())
+        if (!batch.gBatchMode) {
+            CloseConnexion(true);
+            m_linkUp = false;
+        } else if (!m_answerTimer->isActive()) {
             ActivTempoRespSocket(true, m_timings.answerMs);
+        }
         m_disconnecting = false;
         return;
     }

@@ -35,6 +35,11 @@ bool FtpSession::FtpSessionOpen() const
     return m_open && m_ftp.isOpen();
 }
 
+bool FtpSession::losingConnection() const
+{
+    return m_open && !m_ftp.isOpen();
+}
+
 bool FtpSession::SetWorkOnline()
 {
     return true; // the client has no offline state to leave
@@ -45,6 +50,7 @@ void FtpSession::OpenFtpSession(const QString& terminalAddress)
     // The exchange directory's free space is read again for every session, whatever command opened it.
     m_state.session.swapTotalSize = 0;
     m_state.session.swapUnchecked = true;
+    m_closedByLoss = false;
     emit ftpSessionChanged(FtpSessionState::Opening);
     const BatchRun& batch = m_state.batch;
     const FtpCredentials credentials = m_window.credentials();
@@ -109,6 +115,7 @@ void FtpSession::CloseFtpSession()
     if (!m_open)
         return;
     m_open = false;
+    m_closedByLoss = m_closingLost;
     emit ftpSessionChanged(FtpSessionState::Closed);
     m_wininet.FtpCloseConnection();
     m_status.show(m_status.label("FTPState") + m_status.label("FTP_Disconnected"), SessionStatus::Progress::Copy);
@@ -149,7 +156,9 @@ void FtpSession::closeLostSession()
     const QString& record = m_state.batch.gErrorText;
     if (record == m_recordAtLoss || !record.endsWith(lost))
         m_status.trace(lost);
+    m_closingLost = true;
     CloseFtpSession();
+    m_closingLost = false;
 }
 
 } // namespace jvz

@@ -35,6 +35,10 @@ public:
     void CloseFtpSession();
     // Open: opened here, not closed since, and the client still holds its connection.
     bool FtpSessionOpen() const;
+    // Closed because a call lost the connection, not by a close of ours.
+    bool closedByLoss() const { return m_closedByLoss; }
+    // A call has just lost the connection of the open session; the session closes once the call is over.
+    bool losingConnection() const;
     bool SetWorkOnline();
     uint32_t ConnectFtpAndList(const QString& address, const QString& user, const QString& password,
                                const MBLanguages& language);
@@ -63,6 +67,8 @@ private:
     SessionStatus m_status;
     Wininet m_wininet;
     bool m_open = false;
+    bool m_closingLost = false;
+    bool m_closedByLoss = false;
     bool m_windowBusy = false;
     QTimer m_sessionLost;       // closes the session once a call lost its connection
     bool m_lossWaiting = false; // the loss waits for the window to be no longer busy

@@ -97,6 +97,8 @@ inline constexpr TextKey kSessionTexts[] = {
     {"frmMainJVZ", "MSG_ERROR_INTERNET_CONNECTION_RESET"},
     {"frmMainJVZ", "MSG_FtpClosedByTerminal"},
     {"General", "MSG_FtpSessionLost"},
+    {"frmMainJVZ", "MSG_FtpSessionReopen"},
+    {"frmMainJVZ", "MSG_FtpSessionConnectAgain"},
     // disconnection
     {"frmMainJVZ", "MSG_WarningRestart"},
     {"frmMainJVZ", "Disconnected"},

@@ -36,6 +36,12 @@ TerminalConnection::TerminalConnection(SessionWindow& window, SessionProgramStat
     connect(&m_transport, &SessionTransport::dataArrived, this, &TerminalConnection::tcpclient_DataArrival);
     connect(&m_transport, &SessionTransport::peerClosed, this, &TerminalConnection::tcpclient_Close);
     connect(&m_transport, &SessionTransport::errorOccurred, this, &TerminalConnection::tcpclient_Error);
+    // A call that lost the FTP connection says in its box how the user gets a session back.
+    m_ftpSession.wininet().setWayBack([this] {
+        if (m_state.batch.gBatchMode || !m_ftpSession.losingConnection())
+            return QString();
+        return m_status.label(outlivesItsFtpSession() ? "MSG_FtpSessionReopen" : "MSG_FtpSessionConnectAgain");
+    });
 }
 
 TerminalConnection::~TerminalConnection() = default;
@@ -94,6 +100,29 @@ bool TerminalConnection::FtpSessionOpen() const
 void TerminalConnection::CloseFtpSession()
 {
     m_ftpSession.CloseFtpSession();
+}
+
+bool TerminalConnection::outlivesItsFtpSession() const
+{
+    const bool phaseHadIt =
+        m_connectionState == ConnectionState::ActivityRunning || m_connectionState == ConnectionState::Connected;
+    const bool terminalThere = !m_state.settings.gNTProtocol || (m_socketActive && !m_peerDropped);
+    return phaseHadIt && terminalThere && !m_closing && !m_disconnecting;
+}
+
+bool TerminalConnection::canReopenFtpSession() const
+{
+    return !m_ftpSession.FtpSessionOpen() && m_ftpSession.closedByLoss() && outlivesItsFtpSession();
+}
+
+void TerminalConnection::ReopenFtpSession()
+{
+    if (!canReopenFtpSession())
+        return;
+    m_ftpSession.OpenFtpSession(m_terminalAddress);
+    // The commands the open session had come back with its phase.
+    if (m_ftpSession.FtpSessionOpen())
+        reportConnectionState(m_connectionState);
 }
 
 std::optional<uint8_t> TerminalConnection::pendingActivity() const

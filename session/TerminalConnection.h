@@ -91,6 +91,8 @@ public:
     // TerminalListSession, over the FTP session.
     bool FtpSessionOpen() const override;
     void CloseFtpSession() override;
+    bool canReopenFtpSession() const override;
+    void ReopenFtpSession() override;
     void showProductFilter(const QString& productCode) override;
 
     // The FTP session straight after the dial or the network link, then the unattended action.
@@ -157,6 +159,9 @@ private:
     enum class WaitEnd { Bound, EndsOnClose };
     void waitHandlingEvents(int boundMs, QTimer* endsEarly = nullptr, WaitEnd end = WaitEnd::Bound);
     void stopNow();
+    // The connection stays up for a new FTP session: its phase had one open, and it neither closes nor lost the
+    // terminal.
+    bool outlivesItsFtpSession() const;
     QTimer* makeTimer(const char* name, void (TerminalConnection::*handler)());
 
     SessionWindow& m_window;

@@ -96,8 +96,11 @@ bool Wininet::ReportFtpError(uint32_t error, const QString& functionName, const 
     if (!remark.isEmpty())
         message += kCrLf + remark;
     qCInfo(lcSession) << "FTP error" << error << "in" << functionName;
-    if (!m_batch.gBatchMode)
-        m_notifier.message(message, QStringLiteral("FTP Error"), MessageIcon::Critical, MessageButtons::Ok);
+    if (!m_batch.gBatchMode) {
+        const QString wayBack = m_wayBack ? m_wayBack() : QString();
+        m_notifier.message(wayBack.isEmpty() ? message : message + kCrLf + kCrLf + wayBack, QStringLiteral("FTP Error"),
+                           MessageIcon::Critical, MessageButtons::Ok);
+    }
     m_batch.gErrorCode = static_cast<int16_t>(BatchCode::FtpOperationFailed);
     m_batch.appendLine(message);
     return error != FtpError::ExtendedError && error != FtpError::LargerThanListed && error != FtpError::SizeMismatch &&

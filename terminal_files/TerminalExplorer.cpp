@@ -178,8 +178,18 @@ bool TerminalExplorer::DeleteTerminalSelection(const QList<int>& selectedRows)
 
 void TerminalExplorer::RefreshTerminalList()
 {
-    if (!m_session.FtpSessionOpen())
+    if (!m_session.FtpSessionOpen()) {
+        // The way back after the terminal ended the FTP session: with the protocol, the activity is asked again
+        // and its authorisation opens the session; without, the session opens straight away.
+        if (!m_session.canReopenFtpSession())
+            return;
+        m_model.clear();
+        if (m_window.sessionProtocol())
+            m_session.SendTerminalMessage(0, m_window.activityAsked());
+        else
+            m_session.ReopenFtpSession();
         return;
+    }
     if (m_window.sessionProtocol()) {
         m_session.CloseFtpSession();
         m_model.clear();

@@ -128,6 +128,7 @@ inline constexpr TextKey kMainWindowTexts[] = {
     {"frmMainJVZ", "MSG_FolderNotCreated"},
     {"frmMainJVZ", "MSG_BusyNoQuit"},
     {"frmMainJVZ", "MSG_LinkStillUp"},
+    {"frmMainJVZ", "MSG_QuitWaitsForLink"},
     {"frmMainJVZ", "MSG_EntryEditFailed"},
     {"frmMainJVZ", "MSG_EntryCreateFailed"},
     {"frmMainJVZ", "MSG_PortCheckNoPort"},

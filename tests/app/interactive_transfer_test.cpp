@@ -51,6 +51,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -1166,14 +1167,18 @@ TEST_P(HostileTerminalWindow, CommandEndsWithItsErrorWithinTheBoundAndTheWindowS
         const auto& box = notifier.shown.back();
         EXPECT_EQ(box.title, QStringLiteral("FTP Error"));
         const bool closedByTerminal = !row.terminal.closingReplyAtVerbs.isEmpty();
+        // A call that lost the FTP connection names the way back: the connection with the terminal stays up.
+        const bool lost = row.error == FtpError::Timeout || row.error == FtpError::ConnectionAborted;
+        const QString wayBack = QStringLiteral("\r\n\r\nRefresh the terminal list (F5) to open the FTP session again.");
         EXPECT_EQ(box.text, ftpErrorMessage(row.error, operation, window.language(),
-                                            closedByTerminal ? kClosingReply : QByteArray()))
+                                            closedByTerminal ? kClosingReply : QByteArray()) +
+                                (lost ? wayBack : QString()))
             << box.text.toStdString();
         if (closedByTerminal) {
             EXPECT_EQ(box.text, QStringLiteral("Error in ") + operation +
                                     QStringLiteral(" function.\r\nThe terminal closed the FTP connection\r\n"
                                                    "Terminal's reply: ") +
-                                    QString::fromLatin1(kClosingReply))
+                                    QString::fromLatin1(kClosingReply) + wayBack)
                 << "the shipped texts";
         }
     }
@@ -1308,7 +1313,8 @@ TEST_F(LeftOnTerminalWindow, BoxNamesWhatTheFailedPutLeftOnTheTerminal)
                 ftpBoxes[0].toStdString().c_str());
     EXPECT_EQ(ftpBoxes[0], QStringLiteral("Error in FtpPutFile function.\r\nThe terminal closed the FTP connection\r\n"
                                           "Terminal's reply: 421 Terminal busy: closing control connection.\r\n") +
-                               deleted + QStringLiteral("\r\n") + underTemporary);
+                               deleted + QStringLiteral("\r\n") + underTemporary +
+                               QStringLiteral("\r\n\r\nRefresh the terminal list (F5) to open the FTP session again."));
     EXPECT_TRUE(window.traceBox().text().contains(deleted));
     EXPECT_TRUE(window.traceBox().text().contains(underTemporary));
     // The session the 421 ended is shown ended.
@@ -1322,6 +1328,103 @@ TEST_F(LeftOnTerminalWindow, BoxNamesWhatTheFailedPutLeftOnTheTerminal)
     const QString shot = jvztest::binDir() + QStringLiteral("/../screenshots/put_left_on_terminal.png");
     QDir().mkpath(QFileInfo(shot).absolutePath());
     EXPECT_TRUE(window.grab().save(shot));
+}
+
+// The terminal ends the FTP session (a 421 at the listing) while its session and the link stay up. The box says
+// how to get it back; the terminal list's refresh is on, and F5 there asks the terminal for the activity again,
+// whose authorisation opens the FTP session and lists the folder.
+const QHostAddress kWayBackAddress(QStringLiteral("127.0.28.11"));
+
+class WayBackWindow : public InteractiveTransfer {
+protected:
+    WayBackWindow() : InteractiveTransfer(terminal(), true, FtpTimeouts{5000, 5}, kWayBackAddress) {}
+
+    static jvztest::FtpServerFixture::Options terminal()
+    {
+        jvztest::FtpServerFixture::Options o;
+        o.nthReplies = {{"LIST", 1, 421}};
+        return o;
+    }
+};
+
+TEST_F(WayBackWindow, RefreshOpensTheFtpSessionTheTerminalEnded)
+{
+    jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << QList<Step>{
+                                           Step::expect(bytes({34, 1, 0})),
+                                           Step::send(bytes({34, 1, 0})),
+                                           Step::expect(bytes({32, 1, 1})),
+                                           Step::send(authorisation()),
+                                           Step::wait(30000),
+                                       });
+    ASSERT_NO_FATAL_FAILURE(connectAndList(peer));
+    const auto label = [&](const char* key) { return window.language().GetFormLabel(QLatin1String(key)); };
+    const auto linkState = [&] { return window.statusBars().StatusPanelText(jvz::StatusPanel::LinkState); };
+    QAction* refresh = window.controls().action(Command::TerminalRefresh);
+    ASSERT_TRUE(ftp->arm());
+    const std::size_t boxesBefore = notifier.shown.size();
+
+    listView2->setFocus();
+    QTest::keyClick(listView2, Qt::Key_B); // the parent folder's listing meets the 421
+    ASSERT_TRUE(jvztest::waitUntil([&] { return linkState() == label("FTPState") + label("FTP_Disconnected"); }))
+        << linkState().toStdString();
+    ASSERT_EQ(notifier.shown.size(), boxesBefore + 1);
+    EXPECT_TRUE(notifier.shown.back().text.endsWith(
+        QStringLiteral("\r\n\r\nRefresh the terminal list (F5) to open the FTP session again.")))
+        << notifier.shown.back().text.toStdString();
+    EXPECT_TRUE(terminalRows().isEmpty());
+    EXPECT_TRUE(refresh->isEnabled()) << "the way back is offered";
+    EXPECT_FALSE(action("MNU_Terminal_Connect")->isEnabled());
+    const auto shoot = [&](const char* name) {
+        const QString shot = jvztest::binDir() + QStringLiteral("/../screenshots/") + QLatin1String(name);
+        QDir().mkpath(QFileInfo(shot).absolutePath());
+        EXPECT_TRUE(window.grab().save(shot));
+    };
+    shoot("ftp_session_ended_by_terminal.png");
+
+    const qsizetype sentBefore = ftp->commands().size();
+    window.activateWindow();
+    listView2->setFocus();
+    QTest::keyClick(listView2, Qt::Key_F5);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return terminalRows().contains(QStringLiteral("DIAG.DIA")); }))
+        << peer.failure().toStdString() << " " << window.traceBox().text().left(400).toStdString();
+    EXPECT_TRUE(linkState().startsWith(label("FTPState") + label("FTP_successful"))) << linkState().toStdString();
+    EXPECT_TRUE(commandsFrom(sentBefore).contains("USER ftpuser")) << "a new login";
+    EXPECT_TRUE(action("MNU_Terminal_Disconnect")->isEnabled());
+    EXPECT_EQ(notifier.shown.size(), boxesBefore + 1) << "no other box";
+    shoot("ftp_session_reopened.png");
+}
+
+// The terminal drops its session; the user then quits. The close says in the status bar what it waits for, and
+// ends at once: a terminal that dropped cannot answer, so the answer timer is not waited for, and no box says it
+// does not answer.
+TEST_F(InteractiveTransfer, QuitAfterTheTerminalDroppedEndsAtOnceAndSaysWhatItWaits)
+{
+    jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << Step::wait(300) << Step::close());
+    jvztest::MainWindowWorld::SessionDoubles& doubles = world.attachSession();
+    doubles.dialUp.linkState = jvz::kLinkStateUp;
+    // The link goes down with the connection's close, as its hang-up takes it down.
+    QObject::connect(&world.assembly->connection(), &TerminalConnection::connectionStateChanged,
+                     [&](ConnectionState state) {
+                         if (state == ConnectionState::Closed)
+                             doubles.dialUp.linkState = jvz::kLinkStateDown;
+                     });
+    ASSERT_NO_FATAL_FAILURE(connectAndList(peer));
+    ASSERT_TRUE(peer.waitFinished(kBoundMs)) << peer.failure().toStdString();
+    QTest::qWait(50); // the socket has reported the drop
+    const std::size_t boxesBefore = notifier.shown.size();
+
+    QElapsedTimer quit;
+    quit.start();
+    QTest::keyClick(listView2, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return world.quits == 1; }, kBoundMs));
+    const qint64 took = quit.elapsed();
+    std::printf("[ figures  ] the quit after the drop ended after %lld ms (the answer timer: %d ms)\n",
+                static_cast<long long>(took), timings.answerMs);
+    EXPECT_LT(took, timings.answerMs / 4);
+    EXPECT_EQ(window.controls().statusBar2->currentMessage(),
+              QStringLiteral("Waiting for the link with the terminal to go down..."));
+    ASSERT_EQ(notifier.shown.size(), boxesBefore + 1) << notifier.shown.back().text.toStdString();
+    EXPECT_EQ(notifier.shown.back().buttons, jvz::MessageButtons::YesNo) << "only the quit's question";
 }
 
 } // namespace

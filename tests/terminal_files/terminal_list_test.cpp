@@ -28,6 +28,8 @@ public:
     virtual ~RecordedListSide() = default;
     bool FtpSessionOpen() const override { return open; }
     void CloseFtpSession() override { calls << QStringLiteral("close FTP"); }
+    bool canReopenFtpSession() const override { return reopenable; }
+    void ReopenFtpSession() override { calls << QStringLiteral("reopen FTP"); }
     void SendTerminalMessage(uint8_t code, uint8_t asked) override
     {
         calls << QStringLiteral("message %1 %2").arg(code).arg(asked);
@@ -48,6 +50,7 @@ public:
     }
 
     bool open = true;
+    bool reopenable = false;
     bool protocol = true;
     uint8_t activity = 3;
     QString filter = QStringLiteral("*.*");
@@ -319,6 +322,33 @@ TEST_F(TerminalExplorerTest, RefreshGoesThroughTheTerminalWithTheProtocolOn)
     m_explorer->RefreshTerminalList();
     m_explorer->Combo3_Click();
     EXPECT_EQ(m_model.rowCount(), 0) << "nothing without a session";
+}
+
+// After the terminal ended the FTP session, the refresh is the way back: with the protocol the activity is asked
+// again (its authorisation opens the session), without it the session opens at once; with no way back, nothing.
+TEST_F(TerminalExplorerTest, RefreshAfterTheTerminalEndedTheSessionOpensItAgain)
+{
+    const struct {
+        const char* name;
+        bool reopenable;
+        bool protocol;
+        QStringList calls;
+    } rows[] = {
+        {"protocol", true, true, {QStringLiteral("message 0 3")}},
+        {"no protocol", true, false, {QStringLiteral("reopen FTP")}},
+        {"no way back", false, true, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_calls.clear();
+        m_open = false;
+        m_side.reopenable = row.reopenable;
+        m_protocol = row.protocol;
+        m_explorer->RefreshTerminalList();
+        EXPECT_EQ(m_calls, row.calls);
+        EXPECT_EQ(m_model.rowCount(), row.reopenable ? 0 : 2) << "the stale list goes with a way back";
+        m_explorer->relist();
+    }
 }
 
 TEST_F(TerminalExplorerTest, FilterBoxPatterns)

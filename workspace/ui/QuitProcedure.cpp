@@ -40,6 +40,7 @@ bool QuitProcedure::run(Question question)
     m_quitting = true;
     m_parts.saveEnvironment();
     if (!linkDown()) {
+        m_parts.sayWaiting(label("MSG_QuitWaitsForLink"));
         m_parts.takeLinkDown();
         waitForLinkDown();
     }

@@ -30,6 +30,8 @@ public:
         Required<void(const QString&)> trace;
         // Tells the user, where the window shows it, why the close was refused.
         Required<void(const QString&)> sayRefused;
+        // Tells the user, where the window shows it, what the close waits for.
+        Required<void(const QString&)> sayWaiting;
         Required<MBApplications*()> childProgram;
         int linkDownWaitMs = RuntimeTimings{}.quitLinkDownWaitMs; // how long the close waits for the link to go down
     };

@@ -84,6 +84,7 @@ frmMainJVZ::frmMainJVZ(Services services, AppSettings& settings, BatchRun& batch
                                 .takeLinkDown = [this] { emit disconnectAsked(); },
                                 .trace = [this](const QString& line) { m_trace->add(line); },
                                 .sayRefused = [this](const QString& why) { sayQuitRefused(why); },
+                                .sayWaiting = [this](const QString& what) { m_ui.statusBar2->showMessage(what); },
                                 .childProgram = [this] { return m_childProgram.get(); },
                                 .linkDownWaitMs = services.linkDownWaitMs});
     m_layout = new MainWindowLayout(m_ui, this);
