@@ -30,7 +30,6 @@ public:
     CommandState& state() { return m_state; }
     // Switches a command's own state (the selection, the session) and applies it.
     void switchCommand(Command command, bool on) override;
-    void switchCommands(std::initializer_list<Command> commands, bool on);
     // Applies the command state to every action: the one place where actions are enabled.
     void apply();
 
