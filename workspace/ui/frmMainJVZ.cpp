@@ -208,10 +208,8 @@ void frmMainJVZ::connectCommands()
         BusyScope busy(*m_commands);
         TerminalConnect(false);
         // Whatever the sequence gave, the exchange directory's bookkeeping starts again.
-        if (m_terminalSession) {
-            m_terminalSession->swapTotalSize = 0;
-            m_terminalSession->swapUnchecked = true;
-        }
+        if (m_terminalSession)
+            resetSwapBookkeeping(*m_terminalSession);
     });
     for (Command disconnect : {Command::Disconnect, Command::IconDisconnect, Command::ConnectionHangUp})
         m_commands->wireCommand(disconnect, [this] {
