@@ -84,11 +84,14 @@ function(jvz_tests sub)
         # A wait no test can shorten (libcurl's own idle age) is waited out for real, by suites named LongWait*
         # in an executable that sets JVZ_LONG_WAIT_<exe>. They are labelled "slow" (ctest -LE slow leaves them
         # out), have a timeout of their own, and a high cost, so a parallel run starts them first, beside the rest.
+        # A parameterised test is named by its row's name (each suite gives a name generator), never by the
+        # printed parameter: a row printed as bytes would be named differently from build to build.
         set(filter "")
         if(JVZ_LONG_WAIT_${exe})
             set(filter TEST_FILTER "-LongWait*:*/LongWait*")
             gtest_discover_tests(${exe}
                 DISCOVERY_MODE PRE_TEST
+                NO_PRETTY_VALUES
                 TEST_PREFIX "${exe}."
                 TEST_FILTER "LongWait*:*/LongWait*"
                 PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 300 LABELS slow COST 100000)
@@ -96,6 +99,7 @@ function(jvz_tests sub)
         # A folder may give one executable's tests more properties: set JVZ_TEST_PROPERTIES_<exe> first.
         gtest_discover_tests(${exe}
             DISCOVERY_MODE PRE_TEST
+            NO_PRETTY_VALUES
             TEST_PREFIX "${exe}."
             ${filter}
             PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120 ${JVZ_TEST_PROPERTIES_${exe}})

@@ -82,8 +82,7 @@ Startup::Outcome Startup::Main(const QStringList& arguments)
             return false;
         qCDebug(jvzCore) << "stage start-up checks done";
         m_host.mainWindow().TerminalConnect(false);
-        m_state.session.swapTotalSize = 0;
-        m_state.session.swapUnchecked = true;
+        resetSwapBookkeeping(m_state.session);
         return batch.gErrorCode == 0;
     }();
 

@@ -6,7 +6,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QFile>
-#include <csignal>
 
 namespace jvz {
 
@@ -54,10 +53,9 @@ void StopResultFile::follow()
         return;
     m_followed = now;
     std::array<std::string, 3> contents;
-    const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP}; // the handler's order
     for (std::size_t i = 0; i < contents.size(); ++i)
-        contents[i] = bytesOf(
-            stoppedRunResult(now, m_stopText + QLatin1Char(' ') + QLatin1String(jvzio::signalName(stopSignals[i]))));
+        contents[i] = bytesOf(stoppedRunResult(now, m_stopText + QLatin1Char(' ') +
+                                                        QLatin1String(jvzio::signalName(jvzio::kStopSignals[i]))));
     jvzio::prepareStopResult(pathBytes(m_path), contents);
 }
 

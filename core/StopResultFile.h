@@ -34,8 +34,6 @@ public:
     // The run's own result is written: a signal writes none.
     void forget();
 
-    bool following() const { return m_stage == Stage::Following; }
-
 private:
     enum class Stage { Off, Following, Settled, Done };
 

@@ -74,6 +74,13 @@ struct TerminalSession {
     QString currentTerminalDir;
 };
 
+// A new FTP session: the exchange directory's free space is read again and the sizes start from zero.
+inline void resetSwapBookkeeping(TerminalSession& session)
+{
+    session.swapTotalSize = 0;
+    session.swapUnchecked = true;
+}
+
 // What the terminal said of itself. Texts are decoded one byte per character; empty before the first frame.
 struct TerminalIdentity {
     QString productCode;

@@ -36,7 +36,7 @@ int makeRememberedTemporary(QByteArray& pattern)
     jvzio::installSignalCleanup();
     sigset_t block, previous;
     sigemptyset(&block);
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : jvzio::kStopSignals)
         sigaddset(&block, s);
     ::pthread_sigmask(SIG_BLOCK, &block, &previous);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

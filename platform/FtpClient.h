@@ -90,9 +90,6 @@ struct FetchBound {
     static FetchBound unlisted() { return {Kind::Unlisted, -1}; }
 };
 
-// A reply that ends the control connection (421): the terminal closed the session, whatever libcurl calls it.
-bool ftpReplyClosesSession(const QByteArray& reply);
-
 // The most bytes a get may bring under these bounds (0: no cap), and its total time bound in seconds (0: none).
 // A size the terminal gave never lifts the fixed cap of a file fetched by name, nor the time it buys.
 qint64 fetchMaxBytes(const FtpTimeouts& timeouts, const FetchBound& bound);
@@ -224,18 +221,6 @@ private:
     std::function<bool()> m_cancelCheck;
     std::function<void(bool)> m_observer;
 };
-
-// What went wrong in a libcurl call, as far as the error number depends on it.
-struct CurlFailure {
-    int curlCode = 0;           // a CURLcode
-    int osErrno = 0;            // CURLINFO_OS_ERRNO
-    QByteArray lastCommandVerb; // the last command sent to the server ("USER", "PASS", "RETR"...)
-    bool sessionLost = false;   // the control connection went away and would have to be reopened
-    int lastReplyCode = 0;      // of the call's last server reply, 0 when none came
-};
-
-// The one mapping from libcurl's results to the error numbers above.
-uint32_t ftpErrorFromCurl(const CurlFailure& failure);
 
 // True when a host text names the unspecified address (0.0.0.0, ::, 0), which must never be dialled:
 // on this system it would reach the local machine.

@@ -1,6 +1,7 @@
 #include "FtpClientSession.h"
 
 #include "platform/FileWriter.h"
+#include "platform/FtpReplyClassifier.h"
 #include "platform/TransferLog.h"
 
 #include <QElapsedTimer>

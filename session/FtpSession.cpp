@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/AppState.h"
 #include "core/BatchRun.h"
+#include "core/TerminalSession.h"
 #include "platform/FtpClient.h"
 #include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
@@ -48,8 +49,7 @@ bool FtpSession::SetWorkOnline()
 void FtpSession::OpenFtpSession(const QString& terminalAddress)
 {
     // The exchange directory's free space is read again for every session, whatever command opened it.
-    m_state.session.swapTotalSize = 0;
-    m_state.session.swapUnchecked = true;
+    resetSwapBookkeeping(m_state.session);
     m_closedByLoss = false;
     emit ftpSessionChanged(FtpSessionState::Opening);
     const BatchRun& batch = m_state.batch;

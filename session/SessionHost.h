@@ -7,8 +7,9 @@ namespace jvz {
 
 class TerminalInfoFields;
 
-// What the session protocol needs of the connection that owns the socket: its answer timer, the trace, the
-// window's activity and product filter. TerminalConnection implements it; tests plug a recorder.
+// What the session protocol (SockProcessing) needs of the connection that owns the socket: its answer timer,
+// the trace, the store of the terminal's identity and the user's choices. TerminalConnection is it in
+// production; tests plug a recorder.
 class SessionHost {
 public:
     virtual ~SessionHost() = default;
@@ -19,7 +20,8 @@ public:
     virtual void trace(const QString& line) = 0;
     // The terminal authorised the activity (the disconnect can be asked from here on).
     virtual void activityAuthorised() = 0;
-    // Selects the local catalogue filter of the product; called outside batch runs only.
+    // The identified terminal's product code, for the window's local catalogue filter; called outside batch
+    // runs only.
     virtual void SeeProductCode(const QString& productCode) = 0;
     // Where each identification's fields go (the terminal-information window's store).
     virtual TerminalInfoFields& terminalInfo() = 0;

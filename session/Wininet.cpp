@@ -5,6 +5,7 @@
 #include "core/Cp1252.h"
 #include "core/MBLanguages.h"
 #include "platform/FtpClient.h"
+#include "platform/FtpReplyClassifier.h"
 #include "platform/Notifier.h"
 #include "session/SessionLog.h"
 

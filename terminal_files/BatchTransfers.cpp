@@ -250,18 +250,4 @@ int16_t UploadCatalogFile(TransferContext& ctx, const QString& path)
     return 0;
 }
 
-int16_t RunBatchAction(TransferContext& ctx)
-{
-    switch (ctx.batch.gBatchAction) {
-    case BatchAction::Download:
-        resetSwapBookkeeping(ctx.session);
-        return DownloadCatalogFile(ctx, ctx.batch.gBatchFile);
-    case BatchAction::Delete:
-        return DeleteCatalogFile(ctx, ctx.batch.gBatchFile);
-    case BatchAction::Upload:
-        return UploadCatalogFile(ctx, ctx.batch.gBatchFile);
-    }
-    return 0;
-}
-
 } // namespace jvz

@@ -18,10 +18,6 @@ int16_t DeleteCatalogFile(TransferContext& ctx, const QString& path);
 // Gets every listed file from the terminal into the local folder the list gives it.
 int16_t UploadCatalogFile(TransferContext& ctx, const QString& path);
 
-// The action of the run's request (c, d or u) on its list; the download starts with fresh free-space
-// bookkeeping, as every batch download does.
-int16_t RunBatchAction(TransferContext& ctx);
-
 // FtpChangeDirectory of the session: an empty path does nothing; a failure is reported. 0 or the error.
 uint32_t changeTerminalDirectory(TransferContext& ctx, const QString& path);
 

@@ -123,10 +123,4 @@ SwapCheck SwapSpaceCheck(TransferContext& ctx)
     return check;
 }
 
-void resetSwapBookkeeping(TerminalSession& session)
-{
-    session.swapTotalSize = 0;
-    session.swapUnchecked = true;
-}
-
 } // namespace jvz

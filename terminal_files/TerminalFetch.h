@@ -45,7 +45,4 @@ SwapCheck SwapSpaceCheck(TransferContext& ctx);
 int64_t ReadSwapFreeSize(TransferContext& ctx, bool* sessionEnded = nullptr);
 bool swapSpaceSuffices(const TransferContext& ctx, int64_t swapFreeSize);
 
-// A new FTP session: the exchange directory's free space is read again and the sizes start from zero.
-void resetSwapBookkeeping(TerminalSession& session);
-
 } // namespace jvz

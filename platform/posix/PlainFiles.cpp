@@ -24,8 +24,6 @@ int openNoFollowUp(const std::string& path, int flags)
     return fd;
 }
 
-constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-
 // The end of path's chain of symbolic links; the name itself when it is no link. Bounded like the kernel's
 // own following, so a loop of links ends.
 bool followLinks(std::string path, std::string& end)
@@ -265,7 +263,7 @@ bool OutputFile::open(const std::string& path)
     installSignalCleanup();
     sigset_t block, previous;
     sigemptyset(&block);
-    for (int s : kSignals)
+    for (int s : kStopSignals)
         sigaddset(&block, s);
     ::sigprocmask(SIG_BLOCK, &block, &previous);
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);

@@ -19,8 +19,6 @@ namespace jvzio {
 
 namespace {
 
-constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-
 // Fixed buffers: the handler may not allocate. A slot's path is written before it is marked used, and marked
 // unused before it is written again.
 constexpr std::size_t kFileSlots = 16;
@@ -71,16 +69,10 @@ void publishResult(PreparedResult* result)
 
 int contentIndex(int signal)
 {
-    switch (signal) {
-    case SIGINT:
-        return 0;
-    case SIGTERM:
-        return 1;
-    case SIGHUP:
-        return 2;
-    default:
-        return -1;
-    }
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i)
+        if (kStopSignals[i] == signal)
+            return int(i);
+    return -1;
 }
 
 bool writeAllBytes(int fd, const char* p, std::size_t left)
@@ -365,7 +357,7 @@ void installSignalCleanup()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int s : kSignals) {
+        for (int s : kStopSignals) {
             struct sigaction old {};
             ::sigaction(s, nullptr, &old);
             if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL)
@@ -374,7 +366,7 @@ void installSignalCleanup()
             act.sa_handler = &onSignal;
             sigemptyset(&act.sa_mask);
             // One handler at a time: a second signal waits until the first one's byte is written.
-            for (int other : kSignals)
+            for (int other : kStopSignals)
                 sigaddset(&act.sa_mask, other);
             act.sa_flags = SA_RESTART;
             ::sigaction(s, &act, nullptr);

@@ -11,10 +11,14 @@
 // this reaches them.
 
 #include <array>
+#include <csignal>
 #include <string>
 #include <sys/types.h>
 
 namespace jvzio {
+
+// The signals that stop a run, in the order the prepared results follow.
+inline constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // Takes a path (a temporary file just made) onto the list the handler unlinks, and off it again once the file
 // was renamed or removed. Safe from any thread; a path that does not fit a slot is not kept.
@@ -28,7 +32,7 @@ void forgetChildGroup(pid_t group);
 inline constexpr int kChildGroupTermWaitMs = 1000;
 
 // The unattended run's result file as a signal that ends the process leaves it. The handler may only write bytes
-// made beforehand, so the run keeps them ready: one content for each of SIGINT, SIGTERM and SIGHUP (that order),
+// made beforehand, so the run keeps them ready: one content for each of kStopSignals (that order),
 // of which the handler takes the one of the signal that first asked the stop, else of the signal that ends the
 // process. They go to a temporary sibling renamed over the file, so it is never half-written; a FIFO or a
 // character device is written in place, without waiting. Each call replaces what was prepared; a path that

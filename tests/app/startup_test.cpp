@@ -3,6 +3,7 @@
 #include "InProcessBatch.h"
 #include "Paths.h"
 #include "ProgramFolderCopy.h"
+#include "RowName.h"
 #include "SpecialFiles.h"
 #include "TestEnv.h"
 #include "WaitUntil.h"
@@ -189,7 +190,7 @@ TEST(QuietRun, InteractiveStartPrintsNothingOnStandardError)
 // A batch run always ends by itself and leaves its result, whatever stops it. The runs with a progress window
 // start the real program (and so wait out the two seconds its message stands); the others run in this process.
 struct EndRow {
-    const char* name;
+    const char* what;
     const char* missing; // start-up file removed from the program folder
     bool listExists;
     bool progress;
@@ -221,14 +222,13 @@ TEST_P(BatchRunEnd, EndsByItselfWithItsResult)
     EXPECT_GE(o.ms, r.progress ? 1900 : jvztest::shortProgramTimings().quitMessageMs - 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(BatchRun, BatchRunEnd, ::testing::ValuesIn(kEndRows),
-                         [](const auto& row) { return std::to_string(row.index); });
+INSTANTIATE_TEST_SUITE_P(BatchRun, BatchRunEnd, ::testing::ValuesIn(kEndRows), jvztest::RowName{});
 
 // No display at all, or one that cannot be reached (a stale DISPLAY over ssh): a batch run still writes its result;
 // an interactive start says why it cannot show its window and fails. ":99" names a display no test machine runs.
 // The real program, one run a case: a batch run's message stands two seconds before it ends.
 struct DisplayRow {
-    const char* name;
+    const char* what;
     const char* display;
     bool batch;
     bool progress;
@@ -249,7 +249,7 @@ class DisplayRun : public ::testing::TestWithParam<DisplayRow> {};
 TEST_P(DisplayRun, BatchWritesItsResultInteractiveFailsWithAMessage)
 {
     const DisplayRow& r = GetParam();
-    SCOPED_TRACE(r.name);
+    SCOPED_TRACE(r.what);
     ProgramCopy copy;
     if (r.emptyPlatform)
         copy.extraEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QString());
@@ -270,8 +270,7 @@ TEST_P(DisplayRun, BatchWritesItsResultInteractiveFailsWithAMessage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, DisplayRun, ::testing::ValuesIn(kDisplayRows),
-                         [](const auto& row) { return std::to_string(row.index); });
+INSTANTIATE_TEST_SUITE_P(Display, DisplayRun, ::testing::ValuesIn(kDisplayRows), jvztest::RowName{});
 
 // The settings file decides where the run connects: one that cannot be read whole stops the run with -6, and
 // the data files it names are found whatever their letter case.

@@ -3,6 +3,7 @@
 #include "platform/FtpClient.h"
 #include "platform/FtpClientListing.h"
 #include "platform/FtpClientReplies.h"
+#include "platform/FtpReplyClassifier.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>

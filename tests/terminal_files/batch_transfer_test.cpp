@@ -460,19 +460,6 @@ TEST_F(BatchTransferTest, SessionCallsTheActionsThroughItsInterface)
     EXPECT_EQ(batch().gErrorCode, int16_t(BatchCode::FtpOperationFailed)); // deleted just before
 }
 
-TEST_F(BatchTransferTest, RunBatchActionStartsTheDownloadWithFreshBookkeeping)
-{
-    addLocalFile(QStringLiteral("app.sgn"), 10);
-    m_world.session.swapTotalSize = 1 << 30;
-    m_world.session.swapUnchecked = false;
-    batch().gBatchAction = BatchAction::Download;
-    batch().gBatchFile = writeList(QStringLiteral("LOAD.M40"), {"app.sgn"});
-    RunBatchAction(m_ctx);
-    EXPECT_EQ(batch().gErrorCode, 0);
-    EXPECT_EQ(m_world.session.swapTotalSize, 10);
-    EXPECT_FALSE(m_world.session.swapUnchecked);
-}
-
 } // namespace
 
 namespace {

@@ -3,6 +3,9 @@
 QSKIP). The tests are GoogleTest programs: those macros report to QtTest, which no gtest test hears, and on a
 failure they only return from the test body, so the test passes having stopped at its first failing check.
 
+Fails as well when a parameterised suite is instantiated without a name generator, or with one that names its
+rows by number: its tests are then named "/0", "/1"..., which say nothing and change when a row is added.
+
 check_test_macros.py SOURCE_DIR
 """
 
@@ -21,6 +24,31 @@ ADVICE = ("QtTest's check; a failure only returns from the gtest test, which the
           "ASSERT_*/EXPECT_* for a check, GTEST_SKIP() to skip")
 
 
+INSTANTIATE = re.compile(r"\bINSTANTIATE_TEST_SUITE_P\s*\(")
+NAME_ADVICE = ("a parameterised suite without a readable name for each row: give it a name generator from the "
+               "row's own words (jvztest::RowName from tests/support/noqt/RowName.h, on a `what` field), never "
+               "the row's number")
+OPENERS = {"(": ")", "[": "]", "{": "}"}
+
+
+def instantiation_arguments(code, start):
+    """The top-level arguments of the macro call whose opening parenthesis is at start."""
+    depth, args, begin = 0, [], start + 1
+    for i in range(start, len(code)):
+        c = code[i]
+        if c in OPENERS:
+            depth += 1
+        elif c in OPENERS.values():
+            depth -= 1
+            if depth == 0:
+                args.append(code[begin:i])
+                return args
+        elif c == "," and depth == 1:
+            args.append(code[begin:i])
+            begin = i + 1
+    return args
+
+
 def blank(match):
     """The literal or comment as spaces, its line breaks kept so that line numbers still hold."""
     return re.sub(r"[^\n]", " ", match.group(0))
@@ -32,6 +60,11 @@ def findings_in(path, shown):
     for m in QT_CHECK.finditer(code):
         line = code.count("\n", 0, m.start()) + 1
         yield "%s:%d: %s is %s" % (shown, line, m.group(1), ADVICE)
+    for m in INSTANTIATE.finditer(code):
+        args = instantiation_arguments(code, m.end() - 1)
+        if len(args) < 4 or re.search(r"\.index\b", args[3]):
+            line = code.count("\n", 0, m.start()) + 1
+            yield "%s:%d: INSTANTIATE_TEST_SUITE_P is %s" % (shown, line, NAME_ADVICE)
 
 
 def check(tests_dir, top):
@@ -50,7 +83,7 @@ def main():
     findings = check(os.path.join(top, "tests"), top)
     for f in findings:
         print(f)
-    print("test macros: %d use(s) of QtTest's checks in tests/" % len(findings))
+    print("test macros: %d finding(s) in tests/" % len(findings))
     return 1 if findings else 0
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The QtTest-macro check on a small tree written for the test: each kind of use is found at its line, even after
 digit separators; mentions in comments and strings, gtest's own checks and names that merely start alike are let
-be."""
+be. Parameterised suites: one without a name generator, or naming its rows by number, is found at its line;
+parentheses and commas inside rows, strings and a generator's body do not confuse it."""
 
 import os
 import sys
@@ -39,6 +40,18 @@ TEST(A, C)
 }
 """
 
+INSTANTIATIONS = """// INSTANTIATE_TEST_SUITE_P(Rows, InComment, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Rows, Unnamed, ::testing::Values(Row{"a, b", f(1, 2)}, Row{"c", {3, 4}}));
+INSTANTIATE_TEST_SUITE_P(Rows, Numbered, ::testing::ValuesIn(kRows),
+                         [](const auto& row) { return std::to_string(row.index); });
+INSTANTIATE_TEST_SUITE_P(Rows, Named, ::testing::ValuesIn(kRows), jvztest::RowName{});
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NamedByLambda, ::testing::Values(Row{"x)", 1}, Row{"y(", 2}),
+    [](const ::testing::TestParamInfo<Row>& info) { return std::string(info.param.what, 1); });
+const char* text = "INSTANTIATE_TEST_SUITE_P(Rows, InString, ::testing::Bool())";
+INSTANTIATE_TEST_SUITE_P(Flags, Unnamed2, ::testing::Bool());
+"""
+
 
 class TestMacroCheck(unittest.TestCase):
     def test_names_each_use_and_nothing_else(self):
@@ -59,6 +72,19 @@ class TestMacroCheck(unittest.TestCase):
             "tests/core/mentions.h:12: QVERIFY",
         ])
         self.assertIn("jvztest::waitUntil", found[0])
+
+    def test_names_each_suite_whose_rows_go_unnamed_or_numbered(self):
+        with tempfile.TemporaryDirectory() as top:
+            os.makedirs(os.path.join(top, "tests", "app"))
+            with open(os.path.join(top, "tests", "app", "rows_test.cpp"), "w", encoding="utf-8") as f:
+                f.write(INSTANTIATIONS)
+            found = check_test_macros.check(os.path.join(top, "tests"), top)
+        self.assertEqual([f.split(" is ")[0] for f in found], [
+            "tests/app/rows_test.cpp:2: INSTANTIATE_TEST_SUITE_P",
+            "tests/app/rows_test.cpp:3: INSTANTIATE_TEST_SUITE_P",
+            "tests/app/rows_test.cpp:10: INSTANTIATE_TEST_SUITE_P",
+        ])
+        self.assertIn("jvztest::RowName", found[0])
 
 
 if __name__ == "__main__":

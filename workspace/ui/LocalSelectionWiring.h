@@ -42,9 +42,6 @@ public:
                          Notifier& notifier, Hooks queries, VolumeSource* volumes = nullptr);
     ~LocalSelectionWiring() override;
 
-    // Before the window is first shown: the volumes to check against (tests give a fake set).
-    void setVolumeSource(VolumeSource& volumes) { m_volumes = &volumes; }
-
     FavouritePaths& favourites() { return *m_favourites; }
     LocalSelectionPane& selection() { return *m_selection; }
 

@@ -66,13 +66,6 @@ void WindowCommands::switchCommand(Command command, bool on)
     apply();
 }
 
-void WindowCommands::switchCommands(std::initializer_list<Command> commands, bool on)
-{
-    for (Command c : commands)
-        m_state.setSwitched(c, on);
-    apply();
-}
-
 void WindowCommands::apply()
 {
     m_state.setActivity(m_activityAsked);

@@ -14,8 +14,9 @@
 namespace jvz {
 
 // The main window's command table: the command state, each command's handler, and the actions and icon
-// buttons that show them. Every command, keys included, runs through run() and its busy check; apply() is the
-// one place where actions are enabled.
+// buttons that show them. Every menu item and icon button, and every command a pane asks by its signals, runs
+// through run() and its busy check; a pane's own keys (Delete, F5, Return in its list) run the pane's handlers.
+// apply() is the one place where the commands' actions and buttons are enabled.
 class WindowCommands : public QObject, public MainWindowCommands {
     Q_OBJECT
 public:
@@ -28,9 +29,9 @@ public:
     // Runs the command's handler as its menu item or button would (nothing when disabled or busy).
     void run(Command command);
     CommandState& state() { return m_state; }
-    // Switches a command's own state (the selection, the session) and applies it.
+    // Switches a command's own state (the terminal list standing, the pack list holding files, a command the
+    // window starts without) and applies it.
     void switchCommand(Command command, bool on) override;
-    void switchCommands(std::initializer_list<Command> commands, bool on);
     // Applies the command state to every action: the one place where actions are enabled.
     void apply();
 
@@ -48,7 +49,8 @@ public:
     using SessionStateReport = std::variant<ConnectionState, FtpSessionState>;
     void followSessionState(SessionStateReport state);
 
-    // The icon bar's buttons: enabled state and pressed value; a click runs the button's command.
+    // An icon button's state: the connect and disconnect buttons take both values into the command state; the
+    // others only show pressed, their enabled state staying their command's. A click runs the button's command.
     void SetIconButton(IconButton button, bool enabled, bool pressed);
     void TLB_Icon_ButtonClick(IconButton button);
 

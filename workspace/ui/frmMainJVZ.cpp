@@ -3,20 +3,15 @@
 #include "LocalExplorerAttach.h"
 #include "LocalExplorerPane.h"
 #include "LocalSelectionWiring.h"
-#include "QuitProcedure.h"
-#include "TraceBox.h"
 #include "WindowEnvironment.h"
 #include "core/AppSettings.h"
 #include "core/BatchRun.h"
 #include "core/CaseLookup.h"
 #include "core/MBApplications.h"
-#include "core/MbWorkFile.h"
 #include "core/PerUserFolder.h"
 #include "core/ProgramInfo.h"
-#include "core/Settings.h"
 #include "core/TerminalSession.h"
 #include "core/ui/GetAllFormLabel.h"
-#include "core/ui/IconTable.h"
 #include "core/ui/QtTranslations.h"
 #include "platform/FileWriter.h"
 #include "platform/Notifier.h"
@@ -27,30 +22,19 @@
 #include "workspace/ui/MainWindowLayout.h"
 
 #include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <algorithm>
-#include <optional>
 
 namespace jvz {
 
@@ -209,10 +193,8 @@ void frmMainJVZ::connectCommands()
         BusyScope busy(*m_commands);
         TerminalConnect(false);
         // Whatever the sequence gave, the exchange directory's bookkeeping starts again.
-        if (m_terminalSession) {
-            m_terminalSession->swapTotalSize = 0;
-            m_terminalSession->swapUnchecked = true;
-        }
+        if (m_terminalSession)
+            resetSwapBookkeeping(*m_terminalSession);
     });
     for (Command disconnect : {Command::Disconnect, Command::IconDisconnect, Command::ConnectionHangUp})
         m_commands->wireCommand(disconnect, [this] {

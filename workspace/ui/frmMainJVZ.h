@@ -4,7 +4,6 @@
 #include "core/RequiredHook.h"
 #include "core/Startup.h"
 #include "workspace/LocalListing.h"
-#include "workspace/LocalSelection.h"
 #include "workspace/ProductCodes.h"
 #include "workspace/ui/MainWindowControls.h"
 #include "workspace/ui/QuitProcedure.h"
@@ -13,17 +12,13 @@
 #include "workspace/ui/WindowCommands.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QComboBox;
 class QTimer;
-class QPlainTextEdit;
 
 namespace jvz {
 
@@ -41,8 +36,6 @@ class LocalExplorerPane;
 class LocalSelectionWiring;
 class MBApplications;
 class MainWindowLayout;
-class ProcessRunner;
-class frmMainJVZ;
 
 // The program's main window: menus, toolbars, the explorer panes in their splitters, status bars and the
 // trace box. It coordinates: the local explorer, the local selection with the favourites, the trace box, the
