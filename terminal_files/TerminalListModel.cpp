@@ -35,7 +35,8 @@ bool isLocalFolderShortcut(const QString& localFolder, const QString& name)
     if (localFolder.isEmpty() || name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") ||
         name == QLatin1String("..") || name.contains(QChar(0)))
         return false;
-    const QByteArray path = QFile::encodeName(localFolder.endsWith(u'/') ? localFolder + name : localFolder + u'/' + name);
+    const QByteArray path =
+        QFile::encodeName(localFolder.endsWith(u'/') ? localFolder + name : localFolder + u'/' + name);
     struct stat st {};
     // Only stat: the entry is never opened, whatever it is.
     if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))

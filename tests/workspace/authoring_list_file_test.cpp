@@ -93,10 +93,8 @@ TEST(CatalogListFile, WholeFolderTakesOnlyWhatTheLocalListShows)
         {".HIDDEN.M30", [](const QString& p) { putFile(p, "; hidden\r\n"); }, false},
         {".m40", [](const QString& p) { putFile(p, "; hidden, name is only the type\r\n"); }, false},
         {"SUB.M30", [](const QString& p) { QDir().mkpath(p); }, false},
-        {"FOLDERLINK.M40",
-         [root](const QString& p) { ASSERT_TRUE(QFile::link(root + "/FOLDER", p)); }, false},
-        {"FILELINK.M40",
-         [root](const QString& p) { ASSERT_TRUE(QFile::link(root + "/TARGET.M30", p)); }, true},
+        {"FOLDERLINK.M40", [root](const QString& p) { ASSERT_TRUE(QFile::link(root + "/FOLDER", p)); }, false},
+        {"FILELINK.M40", [root](const QString& p) { ASSERT_TRUE(QFile::link(root + "/TARGET.M30", p)); }, true},
         {"PIPE.M30", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, false},
     };
     QStringList expected;

@@ -364,8 +364,7 @@ TEST_F(FrenchFigures, StatusBarWritesCountSizeAndFreeSpaceByTheLanguage)
     } rows[] = {
         {"French", 2, "1" + group + "234 objets trouvés", "1,21 Mo (espace libre : 50,81 Go)"},
         // The English window writes numbers as the machine does (here the tests' own locale).
-        {"English", 1,
-         "1" + QLocale::system().groupSeparator() + "234 objects found",
+        {"English", 1, "1" + QLocale::system().groupSeparator() + "234 objects found",
          "1" + QLocale::system().decimalPoint() + "21 Mb (free space : 50" + QLocale::system().decimalPoint() +
              "81 Gb)"},
     };
@@ -378,7 +377,8 @@ TEST_F(FrenchFigures, StatusBarWritesCountSizeAndFreeSpaceByTheLanguage)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return window.statusBars().StatusPanelText(StatusPanel::ObjectCount) == row.count; }, kBoundMs))
             << window.statusBars().StatusPanelText(StatusPanel::ObjectCount).toStdString();
-        EXPECT_EQ(window.statusBars().StatusPanelText(StatusPanel::SelectionSize).toStdString(), row.size.toStdString());
+        EXPECT_EQ(window.statusBars().StatusPanelText(StatusPanel::SelectionSize).toStdString(),
+                  row.size.toStdString());
         // The list's own size column keeps its fixed text.
         const QModelIndex first = window.controls().listView1->model()->index(0, 1);
         EXPECT_EQ(first.data().toString(), QStringLiteral("1 Kb   "));
@@ -402,8 +402,7 @@ QMap<QString, QStringList> detailTexts(QFileDialog* dialog, const QStringList& n
         for (int r = 0; r < model->rowCount(root); ++r) {
             const QString name = model->index(r, 0, root).data().toString();
             if (names.contains(name))
-                texts[name] = {model->index(r, 1, root).data().toString(),
-                               model->index(r, 3, root).data().toString()};
+                texts[name] = {model->index(r, 1, root).data().toString(), model->index(r, 3, root).data().toString()};
         }
         for (const QString& name : names)
             if (texts.value(name).value(1).isEmpty())
