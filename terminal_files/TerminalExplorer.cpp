@@ -52,6 +52,10 @@ void TerminalExplorer::FtpEnumDirectory(const QString& /*directory*/, const QStr
         m_ctx.host.ReportFtpError(error, QStringLiteral("FtpFindFirstFile"));
     TerminalImageRules rules;
     rules.catalogFilterItems = m_window.catalogFilterItems();
+    // A ".LNK" entry named like a local link to a folder shows as a folder shortcut, as in the local list.
+    rules.isFolderShortcut = [folder = m_window.localFolder()](const QString& name) {
+        return isLocalFolderShortcut(folder, name);
+    };
     QStringList dropped;
     QList<TerminalListRow> rows = terminalListRows(entries, rules, &dropped);
     for (const QString& name : dropped)

@@ -22,6 +22,7 @@ public:
     virtual QString filterText() const = 0;    // Combo3
     virtual void setFilterText(const QString& text) = 0;
     virtual QStringList catalogFilterItems() const = 0; // Combo2's list
+    virtual QString localFolder() const = 0;            // the folder the local list shows, ending in "/"
     virtual void showCaption(const QString& text) = 0;  // the pane's caption
     virtual void showAllLocalFiles() = 0;               // Combo2 := "*.*"
     // A file entry opened from the list: directory, name as listed and the size its row holds, which bounds

@@ -3,9 +3,11 @@
 #include "core/CatalogExtension.h"
 #include "core/Cp1252.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QSet>
 #include <limits>
+#include <sys/stat.h>
 
 namespace jvz {
 
@@ -26,6 +28,20 @@ QString terminalDateText(const QDateTime& lastWrite)
         return QString();
     return lastWrite.date().toString(QStringLiteral("dd/MM/yyyy")) + u' ' +
            lastWrite.time().toString(QStringLiteral("hh:mm"));
+}
+
+bool isLocalFolderShortcut(const QString& localFolder, const QString& name)
+{
+    if (localFolder.isEmpty() || name.isEmpty() || name.contains(u'/') || name == QLatin1String(".") ||
+        name == QLatin1String("..") || name.contains(QChar(0)))
+        return false;
+    const QByteArray path =
+        QFile::encodeName(localFolder.endsWith(u'/') ? localFolder + name : localFolder + u'/' + name);
+    struct stat st {};
+    // Only stat: the entry is never opened, whatever it is.
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return false;
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString terminalImageKey(const QString& name, bool isDirectory, const TerminalImageRules& rules)

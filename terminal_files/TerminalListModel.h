@@ -36,6 +36,10 @@ struct TerminalImageRules {
     std::function<bool(const QString&)> isFolderShortcut; // a ".LNK" name that leads to a local folder
 };
 
+// The local test of a listed ".LNK" name: in the local folder (ending in "/"), the name is a symbolic link to
+// an existing folder. False for no folder ("My Computer") and for a name that would reach outside it.
+bool isLocalFolderShortcut(const QString& localFolder, const QString& name);
+
 // The image key of a listed entry.
 QString terminalImageKey(const QString& name, bool isDirectory, const TerminalImageRules& rules);
 

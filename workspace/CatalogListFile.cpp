@@ -52,8 +52,9 @@ QStringList catalogListLines(const QString& folder, const QStringList& names, co
 
 QStringList catalogueNamesInFolder(const QString& folder)
 {
-    // Name filters match without regard to case, as on Windows.
-    return QDir(folder).entryList({QStringLiteral("*.M??")}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    // Name filters match without regard to case, as on Windows. Hidden files are left out, as the local list
+    // leaves them out: the list file takes no catalogue the user cannot see.
+    return QDir(folder).entryList({QStringLiteral("*.M??")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
 }
 
 bool writeCatalogListFile(const QString& folder, const QStringList& lines, FileWriter& writer, QString* error)

@@ -24,7 +24,8 @@ std::optional<QString> BuildListLine(const QString& folder, const QString& name)
 // The lines of the names that are product catalogues, in the given order.
 QStringList catalogListLines(const QString& folder, const QStringList& names, const QStringList& productCodes);
 
-// The catalogue lists of a folder ("*.M??", any case), sorted by name.
+// The catalogue lists of a folder ("*.M??", any case), sorted by name: files the local list shows, so no
+// hidden file, folder or link to a folder; no pipe or device either, which holds no list.
 QStringList catalogueNamesInFolder(const QString& folder);
 
 // Writes the lines (each ending with CR LF) to folder + "Software.org" through a temporary file.

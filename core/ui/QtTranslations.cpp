@@ -40,6 +40,14 @@ QString QtTranslations::localeOfColumn(int16_t languageColumn)
     return {};
 }
 
+QLocale QtTranslations::localeOf(int16_t languageColumn)
+{
+    const QString name = localeOfColumn(languageColumn);
+    if (name.isEmpty() || name == QLatin1String("en"))
+        return QLocale::system();
+    return QLocale(name);
+}
+
 QString QtTranslations::folder() const
 {
     return m_folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : m_folder;
@@ -50,6 +58,8 @@ bool QtTranslations::apply(int16_t languageColumn)
     if (languageColumn == m_column)
         return m_translator != nullptr;
     m_column = languageColumn;
+    // Widgets made from now on, and every QLocale() the program formats with, follow the language.
+    QLocale::setDefault(localeOf(languageColumn));
     if (m_translator) {
         QCoreApplication::removeTranslator(m_translator.get());
         m_translator.reset();

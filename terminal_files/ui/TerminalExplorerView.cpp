@@ -89,6 +89,11 @@ QStringList TerminalExplorerView::catalogFilterItems() const
     return m_queries.catalogFilterItems();
 }
 
+QString TerminalExplorerView::localFolder() const
+{
+    return m_queries.localFolder();
+}
+
 void TerminalExplorerView::showCaption(const QString& text)
 {
     emit captionChanged(text);

@@ -105,6 +105,7 @@ private:
     QString filterText() const override;
     void setFilterText(const QString& text) override;
     QStringList catalogFilterItems() const override;
+    QString localFolder() const override;
     void showCaption(const QString& text) override;
     void showAllLocalFiles() override;
     void openTerminalFile(const QString& directory, const QString& name, qint64 listedBytes) override;

@@ -1,6 +1,7 @@
 #include "terminal_files/ui/frmOutilsJVZ.h"
 
 #include "core/AppSettings.h"
+#include "core/ui/FileDialogLocale.h"
 #include "core/ui/GetAllFormLabel.h"
 #include "platform/FileWriter.h"
 #include "platform/Notifier.h"
@@ -44,6 +45,7 @@ QString key(const char* k)
 QString chooseSaveFileWithDialog(QWidget* owner, const SaveAsRequest& request)
 {
     QFileDialog dialog(owner, request.title, QString(), request.filter);
+    followDefaultLocale(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.selectFile(request.fileName);

@@ -623,6 +623,79 @@ TEST(AssembledWindowTerminal, NetworkConnectLeavesDisconnectOnAndAsksNoCodeOfAnU
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.commands().FtpSessionOpen(); }, kBoundMs));
 }
 
+// Chooses an activity from the Activity menu with keys, as a user does: Alt and the menu's letter, the arrows
+// to the entry, Enter.
+void chooseActivity(frmMainJVZ& window, Command activity)
+{
+    const MainWindowControls& ui = window.controls();
+    const QString title = ui.mnuActivity->title();
+    const qsizetype mnemonic = title.indexOf(u'&');
+    ASSERT_GE(mnemonic, 0) << title.toStdString();
+    press(Qt::Key_A + (title.at(mnemonic + 1).toUpper().unicode() - u'A'), Qt::AltModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), ui.mnuActivity);
+    QAction* entry = ui.action(activity);
+    for (int i = 0; i < 5 && ui.mnuActivity->activeAction() != entry; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(ui.mnuActivity->activeAction(), entry);
+    press(Qt::Key_Return);
+}
+
+// Over a network link (no session protocol) there is no activity to ask the terminal for: an activity chosen
+// anew reads the terminal list again on the same FTP session, and the one already chosen reads nothing.
+TEST(AssembledWindowTerminal, ActivityChosenWithoutTheProtocolRelistsTheTerminal)
+{
+    TerminalWorld t("127.0.0.52", false);
+    ASSERT_TRUE(t.start()) << t.ftp->errorString().toStdString();
+    frmMainJVZ& window = *t.window;
+    t.connect(nullptr);
+    ASSERT_TRUE(t.waitForTerminalRows(QStringLiteral("DIAG.DIA"))) << window.traceBox().text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.commands().isBusy(); }, kBoundMs));
+    const auto lists = [&] {
+        qsizetype n = 0;
+        for (const QByteArray& c : t.ftp->commands())
+            n += c.startsWith("LIST") ? 1 : 0;
+        return n;
+    };
+    const struct {
+        const char* name;
+        Command activity;
+        const char* added; // put on the terminal before the choice
+        bool relisted;
+        const char* panel;
+    } rows[] = {
+        {"diagnostic chosen", Command::ActivityDiagnostic, "NEW1.DAT", true, "Activity: Diagnostic"},
+        {"diagnostic again", Command::ActivityDiagnostic, "NEW2.DAT", false, "Activity: Diagnostic"},
+        {"maintenance chosen", Command::ActivityMaintenance, "NEW3.DAT", true, "Activity: Maintenance"},
+        {"download chosen", Command::ActivityDownload, "NEW4.DAT", true, "Activity: Download"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString added = QLatin1String(row.added);
+        ASSERT_TRUE(t.ftp->putLocal(QStringLiteral("\\SWAP\\") + added, "new"));
+        const qsizetype listsBefore = lists();
+        // The offscreen platform leaves the closed menu the active window; a user's click gives it back.
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        focus(window.controls().listView2);
+        chooseActivity(window, row.activity);
+        if (row.relisted) {
+            EXPECT_TRUE(t.waitForTerminalRows(added)) << window.traceBox().text().toStdString();
+            EXPECT_EQ(lists(), listsBefore + 1);
+        } else {
+            QTest::qWait(300);
+            EXPECT_FALSE(rowsOf(window.controls().listView2).contains(added));
+            EXPECT_EQ(lists(), listsBefore);
+        }
+        EXPECT_TRUE(window.controls().action(row.activity)->isChecked());
+        EXPECT_EQ(window.statusBars().StatusPanelText(jvz::StatusPanel::Activity), QLatin1String(row.panel));
+        EXPECT_EQ(window.statusBars().StatusBar4Text(), t.caption(QStringLiteral("\\SWAP\\")));
+        EXPECT_TRUE(window.commands().FtpSessionOpen());
+    }
+    EXPECT_EQ(t.ftp->commands().count("USER ftpuser"), 1) << "one FTP session throughout";
+    EXPECT_TRUE(t.world.notifier.shown.empty()) << t.world.notifier.shown.front().text.toStdString();
+    window.grab().save(jvztest::screenshotFolder() + QStringLiteral("/activity_relist_network.png"));
+}
+
 // Connected over a network link, the user leaves the window for longer than libcurl's own idle age (118 s),
 // then opens a terminal file with Enter: it arrives in the text viewer on the same login, no box comes up, and
 // the status bar still shows the FTP session open. The wait is real (a LongWait suite: run apart, labelled slow).

@@ -41,6 +41,7 @@ public:
     QString filterText() const override { return filter; }
     void setFilterText(const QString& text) override { filter = text; }
     QStringList catalogFilterItems() const override { return filters; }
+    QString localFolder() const override { return local; }
     void showCaption(const QString& text) override { caption = text; }
     void showAllLocalFiles() override { calls << QStringLiteral("all local files"); }
     void openTerminalFile(const QString& directory, const QString& name, qint64 listedBytes) override
@@ -55,6 +56,7 @@ public:
     uint8_t activity = 3;
     QString filter = QStringLiteral("*.*");
     QStringList filters = kFilters;
+    QString local;
     QString caption;
     QStringList calls;
     QList<qint64> openedSizes;
@@ -322,6 +324,51 @@ TEST_F(TerminalExplorerTest, RefreshGoesThroughTheTerminalWithTheProtocolOn)
     m_explorer->RefreshTerminalList();
     m_explorer->Combo3_Click();
     EXPECT_EQ(m_model.rowCount(), 0) << "nothing without a session";
+}
+
+// A listed ".LNK" name shows as a folder shortcut when the local folder holds a link of that name to a folder.
+TEST_F(TerminalExplorerTest, LinkNamesShowAsFolderShortcutsByTheLocalFolder)
+{
+    const QString local = QString::fromStdString(jvztest::makeScratchDir("shortcuts"));
+    ASSERT_TRUE(QDir(local).mkpath(QStringLiteral("target")));
+    ASSERT_TRUE(QDir(local).mkpath(QStringLiteral("PLAIN.LNK")));
+    QFile file(local + QStringLiteral("/target.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct {
+        const char* name;   // listed by the terminal
+        const char* local;  // what the local folder holds under that name: a link to it, or nothing
+        const char* image;  // with that local folder shown
+        const char* atRoot; // with the drives' root shown, which holds no link
+    } rows[] = {
+        {"TOOLS.LNK", "target", "RacFolder", "Unknown"},
+        {"tools.lnk", "target", "RacFolder", "Unknown"}, // the name is upper-cased for the test
+        {"A.LNK.M40", "target", "RacFolder", "Unknown"}, // ".LNK" anywhere in the name
+        {"DIRLINK", "target", "Unknown", "Unknown"},     // a link without ".LNK" in its name
+        {"FILE.LNK", "target.txt", "Unknown", "Unknown"},
+        {"GONE.LNK", "nowhere", "Unknown", "Unknown"},
+        {"PLAIN.LNK", nullptr, "Unknown", "Unknown"}, // a folder, not a link
+        {"ABSENT.LNK", nullptr, "Unknown", "Unknown"},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(m_server.putLocal(QStringLiteral("\\SWAP\\") + QLatin1String(row.name), "x")) << row.name;
+        if (row.local) {
+            ASSERT_TRUE(QFile::link(local + u'/' + QLatin1String(row.local), local + u'/' + QLatin1String(row.name)))
+                << row.name;
+        }
+    }
+    m_explorer->OpenTerminalItem({rowOf(QStringLiteral("SWAP"))});
+    for (const bool root : {false, true}) {
+        m_side.local = root ? QString() : local + u'/';
+        m_explorer->relist();
+        for (const auto& row : rows) {
+            const int at = rowOf(QLatin1String(row.name));
+            ASSERT_GE(at, 0) << row.name;
+            EXPECT_EQ(m_model.rows()[at].imageKey.toStdString(), root ? row.atRoot : row.image)
+                << row.name << (root ? " at the root" : " in the folder");
+            EXPECT_EQ(m_model.rows()[at].sizeText, QStringLiteral("1 Kb   ")) << row.name;
+        }
+    }
 }
 
 // After the terminal ended the FTP session, the refresh is the way back: with the protocol the activity is asked

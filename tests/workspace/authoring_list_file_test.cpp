@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace jvz;
 using namespace jvztest;
@@ -72,6 +74,40 @@ TEST(CatalogListFile, SelectedOrWholeFolderByteForByte)
     EXPECT_EQ(catalogueNamesInFolder(root),
               (QStringList{"-APP.M40", "OTHER.M50", "UNREADABLE.M30", "X.M30", "XLOADER.M30"}));
     EXPECT_EQ(catalogListLines(root, catalogueNamesInFolder(root), kCodes).size(), 4);
+}
+
+// The whole folder takes the catalogues the local list shows, and no other entry of a catalogue's name.
+TEST(CatalogListFile, WholeFolderTakesOnlyWhatTheLocalListShows)
+{
+    const QString root = authoringScratch("software-shown");
+    putFile(root + "/SHOWN.M30", "; shown\r\n");
+    putFile(root + "/TARGET.M30", "; a link's target\r\n");
+    QDir(root).mkpath("FOLDER");
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+        bool taken;
+    } rows[] = {
+        {"SHOWN.M30", nullptr, true},
+        {"TARGET.M30", nullptr, true},
+        {".HIDDEN.M30", [](const QString& p) { putFile(p, "; hidden\r\n"); }, false},
+        {".m40", [](const QString& p) { putFile(p, "; hidden, name is only the type\r\n"); }, false},
+        {"SUB.M30", [](const QString& p) { QDir().mkpath(p); }, false},
+        {"FOLDERLINK.M40", [root](const QString& p) { ASSERT_TRUE(QFile::link(root + "/FOLDER", p)); }, false},
+        {"FILELINK.M40", [root](const QString& p) { ASSERT_TRUE(QFile::link(root + "/TARGET.M30", p)); }, true},
+        {"PIPE.M30", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); }, false},
+    };
+    QStringList expected;
+    for (const auto& row : rows) {
+        if (row.make)
+            row.make(root + u'/' + QLatin1String(row.name));
+        if (row.taken)
+            expected << QLatin1String(row.name);
+    }
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(catalogueNamesInFolder(root), expected);
+    // The link to a catalogue gives a line of its own, as its item in the local list would.
+    EXPECT_EQ(catalogListLines(root, catalogueNamesInFolder(root), kCodes).size(), 3);
 }
 
 TEST(CatalogListFile, FailedWriteKeepsTheOldListAndSaysWhy)

@@ -1,6 +1,7 @@
 // The main window in French with the real message boxes: Qt's own texts (standard buttons, the file dialog,
 // key names in menus) follow the language file's column, and nothing the window or the boxes it opens show
 // is still the English of a text whose French differs.
+#include "FakeVolumeSource.h"
 #include "MainWindowWorld.h"
 #include "UserInput.h"
 #include "core/Cp1252.h"
@@ -9,6 +10,7 @@
 #include "workspace/ui/CatalogueAuthoring.h"
 #include "workspace/ui/LocalExplorerPane.h"
 #include "workspace/ui/MainWindowControls.h"
+#include "workspace/ui/StatusPanels.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,6 +27,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -288,6 +291,171 @@ TEST_F(FrenchWindow, BackInEnglishQtTextsFollow)
     EXPECT_EQ(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Del"));
     window->InitLanguage(world.language(2));
     EXPECT_EQ(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), QStringLiteral("Suppr"));
+}
+
+} // namespace
+
+namespace {
+
+// The French window over a drive of its own, whose free space the test gives: what Qt and the window format
+// (the status bar's figures, the file dialog's sizes and dates) is written the French way.
+class FrenchFigures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drive = QString::fromStdString(jvztest::makeScratchDir("drive")) + u'/';
+        volumes.add(drive, DriveKind::Fixed, true, QStringLiteral("DATA"));
+        volumes.space[drive] = DiskSpace{52026ull * 1024 * 1024 + 300ull * 1024 * 1024 / 1000, 0};
+        local = drive + QStringLiteral("local");
+        QDir().mkpath(local);
+        world.volumes = &volumes;
+        world.realNotifier = &boxes;
+    }
+
+    void TearDown() override
+    {
+        if (world.window)
+            world.window->hide(); // as the program's quit does, before the window goes
+        world.assembly.reset();
+        QtTranslations::program().apply(1); // the other tests of this run read Qt's English
+    }
+
+    void putFile(const QString& name, qsizetype size, const QDateTime& modified = {})
+    {
+        QFile f(local + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(QByteArray(size, 'x')), size);
+        ASSERT_TRUE(f.flush()); // before the time is set: a later write would set it again
+        if (modified.isValid()) {
+            ASSERT_TRUE(f.setFileTime(modified, QFileDevice::FileModificationTime));
+        }
+    }
+
+    // The folder typed in the favourites box and opened with Enter, as a user opens it.
+    void openLocal(frmMainJVZ& window)
+    {
+        jvztest::focus(window.controls().combo5);
+        jvztest::press(Qt::Key_A, Qt::ControlModifier);
+        jvztest::typeText(local);
+        jvztest::press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.localExplorer()->CurrentLocalFolder() == local + QLatin1Char('/'); }, kBoundMs));
+    }
+
+    MessageBoxNotifier boxes{[] { return false; }};
+    jvztest::FakeVolumeSource volumes;
+    jvztest::MainWindowWorld world;
+    QString drive;
+    QString local;
+};
+
+TEST_F(FrenchFigures, StatusBarWritesCountSizeAndFreeSpaceByTheLanguage)
+{
+    // 1234 files of a few bytes: 1234 Kb as the list counts them, that is 1.21 Mb.
+    for (int i = 0; i < 1234; ++i)
+        putFile(QStringLiteral("F%1.M40").arg(i, 4, 10, QLatin1Char(u'0')), 10);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QString group = french.groupSeparator();
+    const struct {
+        const char* name;
+        int16_t language;
+        QString count;
+        QString size;
+    } rows[] = {
+        {"French", 2, "1" + group + "234 objets trouvés", "1,21 Mo (espace libre : 50,81 Go)"},
+        // The English window writes numbers as the machine does (here the tests' own locale).
+        {"English", 1, "1" + QLocale::system().groupSeparator() + "234 objects found",
+         "1" + QLocale::system().decimalPoint() + "21 Mb (free space : 50" + QLocale::system().decimalPoint() +
+             "81 Gb)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (world.window)
+            world.window->hide(); // the window of the row before goes, as at the end of a test
+        frmMainJVZ& window = world.buildShown(row.language);
+        openLocal(window);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return window.statusBars().StatusPanelText(StatusPanel::ObjectCount) == row.count; }, kBoundMs))
+            << window.statusBars().StatusPanelText(StatusPanel::ObjectCount).toStdString();
+        EXPECT_EQ(window.statusBars().StatusPanelText(StatusPanel::SelectionSize).toStdString(),
+                  row.size.toStdString());
+        // The list's own size column keeps its fixed text.
+        const QModelIndex first = window.controls().listView1->model()->index(0, 1);
+        EXPECT_EQ(first.data().toString(), QStringLiteral("1 Kb   "));
+        EXPECT_TRUE(window.grab().save(jvztest::screenshotFolder() + QStringLiteral("/status_figures_") +
+                                       QLatin1String(row.name) + QStringLiteral(".png")));
+    }
+}
+
+// The rows of the file dialog's detail view, by name: the texts of its size and date columns.
+QMap<QString, QStringList> detailTexts(QFileDialog* dialog, const QStringList& names)
+{
+    QMap<QString, QStringList> texts;
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    EXPECT_NE(view, nullptr);
+    if (!view)
+        return texts;
+    const auto read = [&] {
+        texts.clear();
+        QAbstractItemModel* model = view->model();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            const QString name = model->index(r, 0, root).data().toString();
+            if (names.contains(name))
+                texts[name] = {model->index(r, 1, root).data().toString(), model->index(r, 3, root).data().toString()};
+        }
+        for (const QString& name : names)
+            if (texts.value(name).value(1).isEmpty())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(read, kBoundMs)) << "the dialog did not list the files";
+    return texts;
+}
+
+TEST_F(FrenchFigures, FileDialogWritesSizesAndDatesInFrench)
+{
+    const QDateTime march7(QDate(2026, 3, 7), QTime(9, 5));
+    const QDateTime december12(QDate(2025, 12, 12), QTime(17, 40));
+    putFile(QStringLiteral("SMALL.M40"), 120, march7);
+    putFile(QStringLiteral("MIDDLE.M40"), 2500, december12);
+    putFile(QStringLiteral("LARGE.M40"), 3 * 1024 * 1024 + 512 * 1024, march7);
+    QDir(local).mkpath(QStringLiteral("SUB.M40"));
+    const struct {
+        const char* name;
+        const char* size;
+        QDateTime modified;
+    } rows[] = {
+        {"SMALL.M40", "120 octets", march7},
+        {"MIDDLE.M40", "2,44 Kio", december12},
+        {"LARGE.M40", "3,50 Mio", march7},
+    };
+    frmMainJVZ& window = world.buildShown(2);
+    openLocal(window);
+    QStringList names;
+    for (const auto& row : rows)
+        names << QLatin1String(row.name);
+    QMap<QString, QStringList> texts;
+    QString folderSize;
+    onModal([&] { window.catalogueAuthoring().choosePackFiles(QStringLiteral("Catalogues|*.M??")); },
+            [&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                texts = detailTexts(dialog, names + QStringList{QStringLiteral("SUB.M40")});
+                folderSize = texts.value(QStringLiteral("SUB.M40")).value(0, QStringLiteral("?"));
+                EXPECT_TRUE(
+                    dialog->grab().save(jvztest::screenshotFolder() + QStringLiteral("/file_dialog_sizes_fr.png")));
+                dialog->reject();
+            });
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QStringList shown = texts.value(QLatin1String(row.name));
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[0].toStdString(), row.size);
+        // Day, month, year and a 24-hour time, as France writes a short date.
+        EXPECT_EQ(shown[1].toStdString(), row.modified.toString(QStringLiteral("dd/MM/yyyy HH:mm")).toStdString());
+    }
+    EXPECT_EQ(folderSize, QString()) << "a folder shows no size";
 }
 
 } // namespace

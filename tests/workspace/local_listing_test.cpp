@@ -731,3 +731,40 @@ TEST(LocalStatusTexts, SizeAndFreeSpace)
     EXPECT_EQ(objectCountText(123, CountFormat::Grouped, "objects"), QStringLiteral("123 objects"));
     EXPECT_EQ(objectCountText(1234, CountFormat::Plain, "objects"), QStringLiteral("1234 objects"));
 }
+
+// The same panels in the window's language: the decimal point and the group separator are the locale's; the
+// digits, the patterns and the labels stay as they are.
+TEST(LocalStatusTexts, NumbersInTheLocalesOwnWriting)
+{
+    const SizeLabels labels{"octets", "Ko", "Mo", "Go", "libre"};
+    const uint64_t mb = 1024 * 1024;
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString narrowSpace = french.groupSeparator(); // a no-break space of one kind or another
+    ASSERT_TRUE(narrowSpace == QStringLiteral("\u202f") || narrowSpace == QStringLiteral("\u00a0"));
+    const struct {
+        const char* name;
+        QLocale locale;
+        qint64 totalKb;
+        uint64_t freeBytes;
+        QString text;
+        qint64 count;
+        QString countText;
+    } rows[] = {
+        {"French, two decimals", french, 12800, 52026 * mb + 300 * mb / 1000, "12,5 Mo (libre : 50,81 Go)", 1234567,
+         "1" + narrowSpace + "234" + narrowSpace + "567 objets"},
+        {"French, one decimal kept", french, 1025, 500 * mb, "1,0 Mo (libre : 500 Mo)", 123, "123 objets"},
+        {"French, no decimals left", french, 7, 1536 * mb, "7 Ko (libre : 1,5 Go)", 1234,
+         "1" + narrowSpace + "234 objets"},
+        {"French, nothing free", french, 0, 0, "0 octets (libre : 0 octets)", 0, "0 objets"},
+        {"German", german, 12800, 10 * mb + mb / 4, "12,5 Mo (libre : 10,25 Mo)", 1234567, "1.234.567 objets"},
+        {"C", QLocale::c(), 12800, 1536 * mb, "12.5 Mo (libre : 1.5 Go)", 1234567, "1,234,567 objets"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(selectionSizeText(row.totalKb, DiskSpace{row.freeBytes, 0}, labels, row.locale), row.text);
+        EXPECT_EQ(objectCountText(row.count, CountFormat::Grouped, "objets", row.locale), row.countText);
+        EXPECT_EQ(objectCountText(row.count, CountFormat::Plain, "objets", row.locale),
+                  QString::number(row.count) + QStringLiteral(" objets"));
+    }
+}

@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/CaseLookup.h"
 #include "core/MBLanguages.h"
+#include "core/ui/FileDialogLocale.h"
 #include "core/ui/FrmDirBox.h"
 #include "platform/Notifier.h"
 #include "platform/VolumeSource.h"
@@ -50,12 +51,14 @@ CatalogueAuthoring::CatalogueAuthoring(Context context, QObject* parent)
     chooseFolder = [this](const QString& start) { return defaultChooseFolder(start); };
     choosePackFiles = [this](const QString& filters) {
         QFileDialog dialog(m_context.window, QString(), localFolder());
+        followDefaultLocale(dialog);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(qtFilters(filters));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     };
     choosePackName = [this](const QString& start, const QString& filters) {
         QFileDialog dialog(m_context.window, QString(), localFolder());
+        followDefaultLocale(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilters(qtFilters(filters));
         if (!start.isEmpty())

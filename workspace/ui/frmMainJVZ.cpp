@@ -238,8 +238,13 @@ void frmMainJVZ::connectCommands()
 
 void frmMainJVZ::RefreshTerminalList()
 {
-    if (!m_commands->FtpSessionOpen() || !m_settings.gNTProtocol)
+    if (!m_commands->FtpSessionOpen())
         return;
+    if (!m_settings.gNTProtocol) {
+        // No session protocol: there is no activity to ask the terminal for, the list is read again.
+        emit terminalListCommandAsked(Command::ContextRefresh);
+        return;
+    }
     emit ftpSessionCloseAsked();
     emit terminalMessageAsked(0, m_activityAsked);
 }

@@ -146,7 +146,8 @@ signals:
     void activityChosen(uint8_t activity);                     // a new activity while no FTP session is open
     void ftpSessionCloseAsked();                               // the terminal list asked again
     void terminalMessageAsked(uint8_t code, uint8_t activity); // end-of-activity code, activity
-    // A context menu command on the terminal list, which has the focus (delete, refresh).
+    // A command on the terminal list (delete, refresh): its context menu's, with the list focused, or the
+    // refresh an activity change runs.
     void terminalListCommandAsked(Command command);
     // The window's texts changed language.
     void translated();
