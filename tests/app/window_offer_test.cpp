@@ -1,12 +1,19 @@
 // What the window offers, on the window as the program assembles it, against a terminal played for real: a
 // catalogue list chosen in the local list stays offered for download across a Disconnect and a new Connect
-// (the FTP session opening again works the offer out again), and F2 then sends it to the terminal.
+// (the FTP session opening again works the offer out again), and F2 then sends it to the terminal. Then the
+// terminal list's own commands and the terminal identity window, as a user meets them once connected.
 
 #include "RowName.h"
 #include "TerminalWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <cstdio>
+#include <functional>
 
 using namespace jvz;
 using jvztest::TerminalWindow;
@@ -99,5 +106,96 @@ TEST_P(ReconnectThenDownload, TheChosenListIsOfferedAgainAndSent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, ReconnectThenDownload, ::testing::ValuesIn(kReconnectRows), jvztest::RowName());
+
+// Once connected, the user on the terminal list: each row drives the window and checks what the user sees.
+struct TerminalListRow {
+    const char* what;
+    std::function<void(TerminalWindow&)> run;
+};
+
+void copyTheNamesOfAChosenTerminalFile(TerminalWindow& tw)
+{
+    // Nothing chosen in the local list: its choice must not decide for the terminal list's.
+    ASSERT_NO_FATAL_FAILURE(jvztest::focus(tw.listView1));
+    QAction* copy = tw.window->controls().action(Command::ContextCopy);
+    EXPECT_FALSE(copy->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(jvztest::goToRow(tw.listView2, QStringLiteral("DIAG.DIA")));
+    EXPECT_TRUE(copy->isEnabled()) << "Copy the names, with a terminal file chosen";
+    QGuiApplication::clipboard()->clear();
+    jvztest::press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "DIAG.DIA\r\n");
+    // Back on the local list with nothing chosen there: off again.
+    ASSERT_NO_FATAL_FAILURE(jvztest::focus(tw.listView1));
+    EXPECT_FALSE(copy->isEnabled());
+}
+
+// The terminal list gaining the focus offers the upload whenever the FTP session is open (the window's
+// command rules say so); with nothing chosen, the upload then fetches nothing and asks nothing.
+void uploadFromAnEmptyTerminalChoice(TerminalWindow& tw)
+{
+    ASSERT_NO_FATAL_FAILURE(jvztest::focus(tw.listView1));
+    tw.listView2->clearSelection();
+    tw.listView2->setCurrentIndex({});
+    ASSERT_NO_FATAL_FAILURE(jvztest::focus(tw.listView2));
+    EXPECT_TRUE(tw.window->controls().action(Command::Upload)->isEnabled());
+    tw.listView2->clearSelection();
+    const qsizetype before = tw.ftp->commands().size();
+    const size_t boxes = tw.world.notifier.shown.size();
+    tw.window->controls().action(Command::Upload)->trigger();
+    ASSERT_TRUE(jvztest::waitUntil([&] { return !tw.window->commands().isBusy(); }));
+    for (const QByteArray& c : tw.commandsFrom(before))
+        EXPECT_FALSE(c.startsWith("RETR")) << c.toStdString();
+    EXPECT_EQ(tw.world.notifier.shown.size(), boxes);
+}
+
+// The identity window (Ctrl+I) shows all its six rows whole, and Escape closes it.
+void terminalIdentityWindowWhole(TerminalWindow& tw)
+{
+    ASSERT_NO_FATAL_FAILURE(jvztest::focus(tw.listView2));
+    bool read = false;
+    const bool seen = jvztest::onModal([] { jvztest::press(Qt::Key_I, Qt::ControlModifier); },
+                                       [&](QWidget* modal) {
+                                           EXPECT_EQ(modal->objectName(), QStringLiteral("frmTerminalInfo"));
+                                           auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+                                           ASSERT_NE(tabs, nullptr);
+                                           QWidget* page = tabs->widget(0);
+                                           const auto texts = page->findChildren<QLineEdit*>(QStringLiteral("Text1"));
+                                           EXPECT_EQ(texts.size(), 6);
+                                           for (QLineEdit* t : texts)
+                                               EXPECT_TRUE(page->rect().contains(t->geometry()))
+                                                   << t->text().toStdString();
+                                           EXPECT_TRUE(tabs->geometry().bottom() < modal->height());
+                                           EXPECT_TRUE(modal->grab().save(jvztest::screenshotFolder() +
+                                                                          QStringLiteral("/terminal_identity_m40.png")));
+                                           QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
+                                                                                       : modal,
+                                                           Qt::Key_Escape);
+                                           read = !modal->isVisible();
+                                       });
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(read) << "Escape closes the window";
+}
+
+const TerminalListRow kTerminalListRows[] = {
+    {"Copy the names with a terminal file chosen", copyTheNamesOfAChosenTerminalFile},
+    {"Upload from an empty terminal choice", uploadFromAnEmptyTerminalChoice},
+    {"terminal identity window whole", terminalIdentityWindowWhole},
+};
+
+class TerminalListOnceConnected : public ::testing::TestWithParam<TerminalListRow> {
+protected:
+    TerminalWindow tw{jvztest::FtpServerFixture::Options{}, kTerminalAddress};
+};
+
+TEST_P(TerminalListOnceConnected, AsTheUserSeesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(tw.start());
+    jvztest::ScriptedTerminalPeer peer{jvztest::m40DownloadAuthorised()};
+    ASSERT_NO_FATAL_FAILURE(tw.connectAndList(peer));
+    GetParam().run(tw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, TerminalListOnceConnected, ::testing::ValuesIn(kTerminalListRows),
+                         jvztest::RowName());
 
 } // namespace
