@@ -7,8 +7,8 @@
 #include "../workspace/MainWindowWorld.h"
 #include "../workspace/UserInput.h"
 #include "FtpServerFixture.h"
-#include "RowName.h"
 #include "Paths.h"
+#include "RowName.h"
 #include "ScriptedTerminalPeer.h"
 #include "TestEnv.h"
 #include "core/RuntimeTimings.h"
@@ -320,10 +320,10 @@ TEST_F(PackWindow, DemoCataloguePackedThenDownloadedIntoItsTerminalFolder)
 // list's folder.
 struct NestedPackRow {
     const char* what;
-    const char* outer;          // OUTER.M40's lines
-    QStringList packLines;      // the pack catalogue's lines after its two header lines ("@" for the folder)
-    QStringList landed;         // terminal paths of the files after the download
-    QString boxTail;            // what the last box says after the pack file's path
+    const char* outer;     // OUTER.M40's lines
+    QStringList packLines; // the pack catalogue's lines after its two header lines ("@" for the folder)
+    QStringList landed;    // terminal paths of the files after the download
+    QString boxTail;       // what the last box says after the pack file's path
     QMessageBox::Icon lastIcon;
 };
 
@@ -337,11 +337,11 @@ const NestedPackRow kNestedPackRows[] = {
      QMessageBox::Information},
     {"outer list with no directory line",
      "A.SGN\r\nsub/INNER.M4X\r\nB.SGN\r\n",
-     {"; Catalogue @OUTER.M40", "; File @A.SGN", "A.SGN", "; Catalogue @sub/INNER.M4X", "-eAPP",
-      "; File @sub/C.SGN", "C.SGN", "; File @B.SGN", "B.SGN"},
+     {"; Catalogue @OUTER.M40", "; File @A.SGN", "A.SGN", "; Catalogue @sub/INNER.M4X", "-eAPP", "; File @sub/C.SGN",
+      "C.SGN", "; File @B.SGN", "B.SGN"},
      {"\\SWAP\\A.SGN", "\\APP\\C.SGN", "\\APP\\B.SGN"},
-     "\r\n\r\nThese files follow a list that changed the terminal folder and their own list names none: they may "
-     "land in that folder\r\n   @B.SGN : APP",
+     "\r\n\r\nThese files follow a list that changes the terminal folder and may land in it (their own list names "
+     "none):\r\n   @B.SGN : APP",
      QMessageBox::Warning},
 };
 
@@ -352,12 +352,12 @@ TEST_P(NestedPackWindow, PackListedAtOnceThenEachFileDownloadedIntoItsOwnFolder)
     const NestedPackRow& row = GetParam();
     const MainWindowControls& ui = window->controls();
     QDir().mkpath(catalogues + "sub");
-    for (const auto& [name, bytes] : std::initializer_list<std::pair<const char*, QByteArray>>{
-             {"OUTER.M40", row.outer},
-             {"sub/INNER.M4X", "-eAPP\r\nC.SGN\r\n"},
-             {"A.SGN", "component a"},
-             {"B.SGN", "component b"},
-             {"sub/C.SGN", "component c"}}) {
+    for (const auto& [name, bytes] :
+         std::initializer_list<std::pair<const char*, QByteArray>>{{"OUTER.M40", row.outer},
+                                                                   {"sub/INNER.M4X", "-eAPP\r\nC.SGN\r\n"},
+                                                                   {"A.SGN", "component a"},
+                                                                   {"B.SGN", "component b"},
+                                                                   {"sub/C.SGN", "component c"}}) {
         QFile f(catalogues + QLatin1String(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
     }
@@ -390,7 +390,8 @@ TEST_P(NestedPackWindow, PackListedAtOnceThenEachFileDownloadedIntoItsOwnFolder)
 
     PackUser user;
     user.packPath = catalogues + QStringLiteral("PACK2.M40");
-    user.shotOfLast = QStringLiteral("catalogue_pack_nested_%1.png").arg(QString::fromLatin1(row.what).replace(u' ', u'_'));
+    user.shotOfLast =
+        QStringLiteral("catalogue_pack_nested_%1.png").arg(QString::fromLatin1(row.what).replace(u' ', u'_'));
     focus(entries);
     press(Qt::Key_S, Qt::AltModifier);
     const QString packFolder = catalogues + QStringLiteral("PACK2/");

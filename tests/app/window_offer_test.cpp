@@ -153,25 +153,22 @@ void terminalIdentityWindowWhole(TerminalWindow& tw)
 {
     ASSERT_NO_FATAL_FAILURE(jvztest::focus(tw.listView2));
     bool read = false;
-    const bool seen = jvztest::onModal([] { jvztest::press(Qt::Key_I, Qt::ControlModifier); },
-                                       [&](QWidget* modal) {
-                                           EXPECT_EQ(modal->objectName(), QStringLiteral("frmTerminalInfo"));
-                                           auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
-                                           ASSERT_NE(tabs, nullptr);
-                                           QWidget* page = tabs->widget(0);
-                                           const auto texts = page->findChildren<QLineEdit*>(QStringLiteral("Text1"));
-                                           EXPECT_EQ(texts.size(), 6);
-                                           for (QLineEdit* t : texts)
-                                               EXPECT_TRUE(page->rect().contains(t->geometry()))
-                                                   << t->text().toStdString();
-                                           EXPECT_TRUE(tabs->geometry().bottom() < modal->height());
-                                           EXPECT_TRUE(modal->grab().save(jvztest::screenshotFolder() +
-                                                                          QStringLiteral("/terminal_identity_m40.png")));
-                                           QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                                                       : modal,
-                                                           Qt::Key_Escape);
-                                           read = !modal->isVisible();
-                                       });
+    const bool seen = jvztest::onModal(
+        [] { jvztest::press(Qt::Key_I, Qt::ControlModifier); },
+        [&](QWidget* modal) {
+            EXPECT_EQ(modal->objectName(), QStringLiteral("frmTerminalInfo"));
+            auto* tabs = modal->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+            ASSERT_NE(tabs, nullptr);
+            QWidget* page = tabs->widget(0);
+            const auto texts = page->findChildren<QLineEdit*>(QStringLiteral("Text1"));
+            EXPECT_EQ(texts.size(), 6);
+            for (QLineEdit* t : texts)
+                EXPECT_TRUE(page->rect().contains(t->geometry())) << t->text().toStdString();
+            EXPECT_TRUE(tabs->geometry().bottom() < modal->height());
+            EXPECT_TRUE(modal->grab().save(jvztest::screenshotFolder() + QStringLiteral("/terminal_identity_m40.png")));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : modal, Qt::Key_Escape);
+            read = !modal->isVisible();
+        });
     EXPECT_TRUE(seen);
     EXPECT_TRUE(read) << "Escape closes the window";
 }
@@ -195,7 +192,6 @@ TEST_P(TerminalListOnceConnected, AsTheUserSeesIt)
     GetParam().run(tw);
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, TerminalListOnceConnected, ::testing::ValuesIn(kTerminalListRows),
-                         jvztest::RowName());
+INSTANTIATE_TEST_SUITE_P(Users, TerminalListOnceConnected, ::testing::ValuesIn(kTerminalListRows), jvztest::RowName());
 
 } // namespace
