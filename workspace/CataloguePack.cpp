@@ -17,6 +17,13 @@ namespace jvz {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
+
+bool sameDirectory(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return catalogDirectoryArgument(*a) == catalogDirectoryArgument(*b);
+}
 } // namespace
 
 QString PackFileNameFrom(const QString& chosenPath, const QString& filterText)
@@ -232,12 +239,21 @@ CataloguePack::SaveOutcome CataloguePack::SavePack()
     PackFailed = false;
     bool incomplete = false; // the user went on past a file that is not in the pack
     m_sources.clear();
+    m_listDirectory.reset(); // the pack's own list names no folder
+    m_packDirectory.reset();
+    m_folderUnsure.clear();
     QString content = headerLines();
     if (m_services.setBusy)
         m_services.setBusy(true);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString& entry = entries[i];
-        content += IsPackCatalogue(entry) ? ExpandCatalogue(entry, PackFolder) : CopyFileToPack(entry, PackFolder);
+        if (IsPackCatalogue(entry)) {
+            content += ExpandCatalogue(entry, PackFolder);
+        } else {
+            const QString file = CopyFileToPack(entry, PackFolder);
+            if (!file.isEmpty())
+                content += directoryBefore(entry) + file;
+        }
         if (!PackFailed)
             continue;
         if (m_services.selectEntry)
@@ -264,10 +280,16 @@ CataloguePack::SaveOutcome CataloguePack::SavePack()
         m_services.setBusy(false);
     // A pack the user let go on without some of its files must not read as a whole one.
     const char* done = incomplete ? "MSG_CataloguePackIncomplete" : "MSG_CataloguePackCreated";
-    const MessageIcon icon = incomplete ? MessageIcon::Exclamation : MessageIcon::Information;
+    QString message = text(done) + u' ' + packFile;
+    if (!m_folderUnsure.isEmpty()) {
+        message += kCrLf + kCrLf + text("MSG_PackFolderUnsure");
+        for (const FolderUnsure& f : std::as_const(m_folderUnsure))
+            message += kCrLf + QStringLiteral("   ") + f.file + QStringLiteral(" : ") + f.folder;
+    }
+    const bool warning = incomplete || !m_folderUnsure.isEmpty();
+    const MessageIcon icon = warning ? MessageIcon::Exclamation : MessageIcon::Information;
     if (m_services.notifier)
-        m_services.notifier->message(text(done) + u' ' + packFile, m_services.title, icon, MessageButtons::Ok,
-                                     m_services.owner);
+        m_services.notifier->message(message, m_services.title, icon, MessageButtons::Ok, m_services.owner);
     return SaveOutcome::Written;
 }
 
@@ -293,6 +315,8 @@ QString CataloguePack::ExpandCatalogue(const QString& catalogPath, const QString
     }
     m_expanding << catalogPath;
     m_sources << catalogPath;
+    // A list without a line of its own sends its files where its enclosing list's line sends them.
+    const std::optional<QString> enclosing = m_listDirectory;
     const QString base = catalogBaseFolder(catalogPath);
     const CatalogLineRules rules{CatalogLineRules::EmptyLines::SkipBlank};
     QString block = kCrLf + text("MSG_Content_BodyCatalogue") + u' ' + catalogPath;
@@ -304,8 +328,14 @@ QString CataloguePack::ExpandCatalogue(const QString& catalogPath, const QString
             continue;
         // A directory line names the terminal folder of the file lines after it: it stays in place, so that a
         // download of the pack puts each file where the catalogue put it.
-        if (*kind == CatalogLineKind::Comment || *kind == CatalogLineKind::Directory) {
+        if (*kind == CatalogLineKind::Comment) {
             block += kCrLf + line;
+            continue;
+        }
+        if (*kind == CatalogLineKind::Directory) {
+            block += kCrLf + line;
+            m_listDirectory = line;
+            m_packDirectory = line;
             continue;
         }
         const CatalogFileRef ref = resolveCatalogFile(line, base);
@@ -314,10 +344,31 @@ QString CataloguePack::ExpandCatalogue(const QString& catalogPath, const QString
             continue;
         }
         const QString path = ref.localPath();
-        block += IsPackCatalogue(path) ? ExpandCatalogue(path, packFolder) : CopyFileToPack(path, packFolder);
+        if (IsPackCatalogue(path)) {
+            block += ExpandCatalogue(path, packFolder);
+            continue;
+        }
+        const QString file = CopyFileToPack(path, packFolder);
+        if (!file.isEmpty())
+            block += directoryBefore(path) + file;
     }
     m_expanding.removeLast();
+    m_listDirectory = enclosing;
     return block;
+}
+
+// Called once the file is in the pack folder, for the lines before its block.
+QString CataloguePack::directoryBefore(const QString& file)
+{
+    if (sameDirectory(m_listDirectory, m_packDirectory))
+        return {};
+    if (!m_listDirectory) {
+        // Nothing to write back: the folder a download starts in is not the pack's to name.
+        m_folderUnsure.append({file, catalogDirectoryArgument(*m_packDirectory).trimmed()});
+        return {};
+    }
+    m_packDirectory = m_listDirectory;
+    return kCrLf + *m_listDirectory;
 }
 
 QString CataloguePack::CopyFileToPack(const QString& filePath, const QString& packFolder)

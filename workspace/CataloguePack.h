@@ -3,12 +3,15 @@
 // A catalogue pack: every file that a list of catalogue lists and single files needs, gathered into one new
 // folder, and beside them one pack catalogue naming them by their bare names. Nested catalogue lists expand
 // in place; a list that names itself, directly or through others, is reported and not expanded again. Comment
-// and directory lines go into the pack catalogue as they stand, so its files keep their terminal folders.
+// and directory lines go into the pack catalogue as they stand, so its files keep their terminal folders; a
+// directory line holds for its own list's files only, so after a nested list that moved elsewhere the enclosing
+// list's line is written again before its next file.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QObject;
 
@@ -70,6 +73,15 @@ public:
     QString ExpandCatalogue(const QString& catalogPath, const QString& packFolder);
     QString CopyFileToPack(const QString& filePath, const QString& packFolder);
 
+    // The files of the last save whose list names no terminal folder but that come after a nested list that
+    // named one: a download of the pack puts them in that folder, where their own list's download would have
+    // left them where it started. Each with the folder of the line in force before it.
+    struct FolderUnsure {
+        QString file;
+        QString folder; // the directory line's argument
+    };
+    const QList<FolderUnsure>& folderUnsure() const { return m_folderUnsure; }
+
     // The two header lines of the pack catalogue.
     QString headerLines() const;
 
@@ -81,10 +93,17 @@ private:
     QString text(const char* key) const;
     void warn(const QString& message);
     bool askContinue(const QString& message);
+    // Before a file of a list: the list's directory line written again when the pack's last one is another.
+    QString directoryBefore(const QString& file);
 
     Services m_services;
     QStringList m_expanding; // the catalogue lists being expanded, outermost first
     QStringList m_sources;   // every file and list the save read
+    // The directory line in force for the list being read (its own last one, else its enclosing list's), and the
+    // last one written into the pack; none: the folder a download starts in.
+    std::optional<QString> m_listDirectory;
+    std::optional<QString> m_packDirectory;
+    QList<FolderUnsure> m_folderUnsure;
 };
 
 } // namespace jvz

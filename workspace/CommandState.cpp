@@ -94,7 +94,10 @@ CommandState::CommandState()
 bool CommandState::enabled(Command command) const
 {
     const int i = index(command);
-    if (i < 0 || i >= kCommandCount || m_busy || !m_wired[i] || !m_switched[i])
+    if (i < 0 || i >= kCommandCount || !m_wired[i] || !m_switched[i])
+        return false;
+    // A quit stays offered while busy: it is refused with its reason, as the close box is, not ignored.
+    if (m_busy && command != Command::Quit)
         return false;
     if (command == Command::Download)
         return m_downloadSelection;

@@ -87,8 +87,8 @@ std::string_view commandName(Command command);
 // pressed() to its actions in one place.
 //
 // A command is enabled when it is wired (its handler exists in this build), switched on (its own state, as
-// built and then changed by the operations below) and the window is not busy. The download also needs a
-// selection that allows it.
+// built and then changed by the operations below) and the window is not busy (the quit aside: refused while
+// busy, it says why). The download also needs a selection that allows it.
 class CommandState {
 public:
     CommandState();

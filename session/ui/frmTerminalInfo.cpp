@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
 #include <cmath>
 
@@ -40,6 +41,12 @@ int rowTop(int row)
     return kRowTop + (row - 1) * (kRowHeight + kRowGap);
 }
 
+// The design's row tops count from the tab control's top, its tabs included; a page here starts below the tabs.
+int pageTop(const QTabWidget& tabs, int row)
+{
+    return px(rowTop(row)) - tabs.tabBar()->sizeHint().height();
+}
+
 } // namespace
 
 frmTerminalInfo::frmTerminalInfo(TerminalInfoFields& fields, QWidget* parent) : QDialog(parent), m_fields(fields)
@@ -59,12 +66,12 @@ frmTerminalInfo::frmTerminalInfo(TerminalInfoFields& fields, QWidget* parent) : 
     auto* label = new QLabel(QStringLiteral("Label1"), info);
     label->setObjectName(QStringLiteral("Label1"));
     label->setProperty("index", 1);
-    label->setGeometry(px(kLabelLeft), px(rowTop(1)), px(kLabelWidth), px(kRowHeight));
+    label->setGeometry(px(kLabelLeft), pageTop(*m_tabs, 1), px(kLabelWidth), px(kRowHeight));
     auto* text = new QLineEdit(info);
     text->setObjectName(QStringLiteral("Text1"));
     text->setProperty("index", 1);
     text->setReadOnly(true);
-    text->setGeometry(px(kTextLeft), px(rowTop(1)), px(kTextWidth), px(kRowHeight));
+    text->setGeometry(px(kTextLeft), pageTop(*m_tabs, 1), px(kTextWidth), px(kRowHeight));
     m_labels = {label};
     m_texts = {text};
     m_tabs->setGeometry(0, px(kTabTop), px(kClientWidth - kTabMargin), px(kClientHeight - kTabTop));
@@ -109,7 +116,7 @@ void frmTerminalInfo::ShowInformationTab()
         auto* label = new QLabel(QStringLiteral("Label%1").arg(i), info);
         label->setObjectName(QStringLiteral("Label1"));
         label->setProperty("index", i);
-        label->setGeometry(px(kLabelLeft), px(rowTop(i)), px(kLabelWidth), px(kRowHeight));
+        label->setGeometry(px(kLabelLeft), pageTop(*m_tabs, i), px(kLabelWidth), px(kRowHeight));
         label->setVisible(true);
         m_labels.append(label);
 
@@ -117,7 +124,7 @@ void frmTerminalInfo::ShowInformationTab()
         text->setObjectName(QStringLiteral("Text1"));
         text->setProperty("index", i);
         text->setReadOnly(true);
-        text->setGeometry(px(kTextLeft), px(rowTop(i)), px(kTextWidth), px(kRowHeight));
+        text->setGeometry(px(kTextLeft), pageTop(*m_tabs, i), px(kTextWidth), px(kRowHeight));
         text->setVisible(true);
         m_texts.append(text);
     }

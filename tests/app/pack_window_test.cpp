@@ -8,6 +8,7 @@
 #include "../workspace/UserInput.h"
 #include "FtpServerFixture.h"
 #include "Paths.h"
+#include "RowName.h"
 #include "ScriptedTerminalPeer.h"
 #include "TestEnv.h"
 #include "core/RuntimeTimings.h"
@@ -312,5 +313,134 @@ TEST_F(PackWindow, DemoCataloguePackedThenDownloadedIntoItsTerminalFolder)
     EXPECT_EQ(user.texts.join(u'|').toStdString(), expected.join(u'|').toStdString());
     EXPECT_EQ(user.lastIcon, QMessageBox::Warning);
 }
+
+// A pack of a list that names another list with a directory line of its own, saved from the pack window and
+// downloaded from the terminal's \SWAP\: the pack folder is listed as soon as the save ends; the outer list's
+// own line comes again after the nested list, so each file lands where its own list sends it; an outer list
+// with no line of its own is packed all the same, and the last box names its files that follow the nested
+// list's folder.
+struct NestedPackRow {
+    const char* what;
+    const char* outer;     // OUTER.M40's lines
+    QStringList packLines; // the pack catalogue's lines after its two header lines ("@" for the folder)
+    QStringList landed;    // terminal paths of the files after the download
+    QString boxTail;       // what the last box says after the pack file's path
+    QMessageBox::Icon lastIcon;
+};
+
+const NestedPackRow kNestedPackRows[] = {
+    {"outer list with its own directory line",
+     "-eSWAP\r\nA.SGN\r\nsub/INNER.M4X\r\nB.SGN\r\n",
+     {"; Catalogue @OUTER.M40", "-eSWAP", "; File @A.SGN", "A.SGN", "; Catalogue @sub/INNER.M4X", "-eAPP",
+      "; File @sub/C.SGN", "C.SGN", "-eSWAP", "; File @B.SGN", "B.SGN"},
+     {"\\SWAP\\A.SGN", "\\APP\\C.SGN", "\\SWAP\\B.SGN"},
+     {},
+     QMessageBox::Information},
+    {"outer list with no directory line",
+     "A.SGN\r\nsub/INNER.M4X\r\nB.SGN\r\n",
+     {"; Catalogue @OUTER.M40", "; File @A.SGN", "A.SGN", "; Catalogue @sub/INNER.M4X", "-eAPP", "; File @sub/C.SGN",
+      "C.SGN", "; File @B.SGN", "B.SGN"},
+     {"\\SWAP\\A.SGN", "\\APP\\C.SGN", "\\APP\\B.SGN"},
+     "\r\n\r\nThese files follow a list that changes the terminal folder and may land in it (their own list names "
+     "none):\r\n   @B.SGN : APP",
+     QMessageBox::Warning},
+};
+
+class NestedPackWindow : public PackWindow, public ::testing::WithParamInterface<NestedPackRow> {};
+
+TEST_P(NestedPackWindow, PackListedAtOnceThenEachFileDownloadedIntoItsOwnFolder)
+{
+    const NestedPackRow& row = GetParam();
+    const MainWindowControls& ui = window->controls();
+    QDir().mkpath(catalogues + "sub");
+    for (const auto& [name, bytes] :
+         std::initializer_list<std::pair<const char*, QByteArray>>{{"OUTER.M40", row.outer},
+                                                                   {"sub/INNER.M4X", "-eAPP\r\nC.SGN\r\n"},
+                                                                   {"A.SGN", "component a"},
+                                                                   {"B.SGN", "component b"},
+                                                                   {"sub/C.SGN", "component c"}}) {
+        QFile f(catalogues + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << name;
+    }
+    ASSERT_TRUE(QDir().mkpath(ftp->localPath(QStringLiteral("\\APP"))));
+    jvztest::ScriptedTerminalPeer peer({
+        Step::send(jvztest::terminalIdentification("M40")),
+        Step::expect(jvztest::ownIdentification()),
+        Step::send(bytes({17, 1, 0})),
+        Step::expect(bytes({32, 1, 1})),
+        Step::send(bytes({33, 27, 0}) + "DOWNLOAD   SWAP           "),
+        Step::wait(30000),
+    });
+    focus(ui.listView2);
+    press(Qt::Key_F4);
+    peer.start(kProgramAddress, sessionPort, kTerminalAddress);
+    ASSERT_TRUE(waitForRow(ui.listView2, QStringLiteral("DIAG.DIA")))
+        << peer.failure().toStdString() << " " << window->traceBox().text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->commands().isBusy(); }, kBoundMs));
+
+    openLocalFolder(catalogues);
+    ASSERT_TRUE(waitForRow(ui.listView1, QStringLiteral("OUTER.M40")));
+    goToRow(ui.listView1, QStringLiteral("OUTER.M40"));
+    press(Qt::Key_F6);
+    press(Qt::Key_F6, Qt::ControlModifier);
+    auto* packWindow = window->findChild<QWidget*>(QStringLiteral("FrmCataloguePack"));
+    ASSERT_NE(packWindow, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(packWindow));
+    auto* entries = packWindow->findChild<QAbstractItemView*>(QStringLiteral("List"));
+    ASSERT_EQ(entries->model()->rowCount(), 1);
+
+    PackUser user;
+    user.packPath = catalogues + QStringLiteral("PACK2.M40");
+    user.shotOfLast =
+        QStringLiteral("catalogue_pack_nested_%1.png").arg(QString::fromLatin1(row.what).replace(u' ', u'_'));
+    focus(entries);
+    press(Qt::Key_S, Qt::AltModifier);
+    const QString packFolder = catalogues + QStringLiteral("PACK2/");
+    const QString packFile = packFolder + QStringLiteral("PACK2.M40");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !user.texts.isEmpty(); }, kBoundMs));
+    QString tail = row.boxTail;
+    EXPECT_EQ(user.texts.join(u'|').toStdString(),
+              ("Catalogue pack created: " + packFile + tail.replace(u'@', catalogues)).toStdString());
+    EXPECT_EQ(user.lastIcon, row.lastIcon);
+    // The local list shows the new folder without a refresh.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rowsOf(ui.listView1).contains(QStringLiteral("PACK2")); }, 2000))
+        << rowsOf(ui.listView1).join(u',').toStdString();
+
+    QStringList lines = QString::fromLatin1(readLocal(packFile)).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2);
+    lines.remove(0, 2);
+    QStringList expected = row.packLines;
+    for (QString& line : expected)
+        line.replace(u'@', catalogues);
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+    packWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(packWindow));
+    press(Qt::Key_C, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !packWindow->isVisible(); }, kBoundMs));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    openLocalFolder(packFolder);
+    ASSERT_TRUE(waitForRow(ui.listView1, QStringLiteral("PACK2.M40")));
+    goToRow(ui.listView1, QStringLiteral("PACK2.M40"));
+    ASSERT_TRUE(ui.action(Command::Download)->isEnabled());
+    press(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->commands().isBusy(); }, kBoundMs));
+    for (const QString& landed : row.landed) {
+        const QString name = landed.mid(landed.lastIndexOf(u'\\') + 1);
+        EXPECT_TRUE(ftp->readLocal(landed) == readLocal(packFolder + name)) << landed.toStdString();
+    }
+    QStringList sent;
+    for (const char* folder : {"\\SWAP", "\\APP"})
+        for (const QString& name : QDir(ftp->localPath(QLatin1String(folder))).entryList({"*.SGN"}, QDir::Files))
+            sent << QLatin1String(folder) + u'\\' + name;
+    QStringList landed = row.landed;
+    landed.sort();
+    sent.sort();
+    EXPECT_EQ(sent.join(u',').toStdString(), landed.join(u',').toStdString()) << "no file anywhere else";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, NestedPackWindow, ::testing::ValuesIn(kNestedPackRows), jvztest::RowName());
 
 } // namespace

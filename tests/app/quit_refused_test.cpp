@@ -1,10 +1,11 @@
 // A quit asked while a transfer runs, on the window as the program assembles it, against a terminal whose data
 // crawls: the close is refused, as before, and the status bar says why in the window's language; the transfer
-// goes on to its end, and the quit asked after it is asked and done.
+// goes on to its end, and the quit asked after it is asked and done. Every road to the quit says the same.
 
 #include "RowName.h"
 #include "TerminalWindow.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStatusBar>
@@ -26,18 +27,28 @@ jvztest::FtpServerFixture::Options crawlingTerminal()
     return jvztest::SlowTerminal{kTerminalRate}.options();
 }
 
+// The roads to a quit a user has: the title bar's close box, Ctrl+Q to the focused widget, the menu item.
+enum class Road { CloseBox, CtrlQ, MenuItem };
+
 struct QuitRow {
     const char* what;
     int16_t language;
     QString refusal;  // the status bar's text
     QString question; // the quit's question, once the transfer is over
+    Road road = Road::CloseBox;
 };
 
+const QString kEnglishRefusal = QStringLiteral("Wait until the running operation ends");
+const QString kFrenchRefusal = QString::fromUtf8("Attendez la fin de l'op\u00e9ration en cours");
+const QString kEnglishQuestion = QStringLiteral("Do you really want to quit?");
+const QString kFrenchQuestion = QStringLiteral("Voulez-vous vraiment quitter ?");
+
 const QuitRow kQuitRows[] = {
-    {"English", 1, QStringLiteral("Wait until the running operation ends"),
-     QStringLiteral("Do you really want to quit?")},
-    {"French", 2, QString::fromUtf8("Attendez la fin de l'op\u00e9ration en cours"),
-     QStringLiteral("Voulez-vous vraiment quitter ?")},
+    {"English", 1, kEnglishRefusal, kEnglishQuestion},
+    {"French", 2, kFrenchRefusal, kFrenchQuestion},
+    {"English_CtrlQ", 1, kEnglishRefusal, kEnglishQuestion, Road::CtrlQ},
+    {"French_CtrlQ", 2, kFrenchRefusal, kFrenchQuestion, Road::CtrlQ},
+    {"English_menu_item", 1, kEnglishRefusal, kEnglishQuestion, Road::MenuItem},
 };
 
 class QuitDuringTransfer : public ::testing::TestWithParam<QuitRow> {
@@ -75,7 +86,22 @@ TEST_P(QuitDuringTransfer, TheRefusalIsShownAndTheQuitWorksAfterTheTransfer)
     AtRefusal at;
     QTimer::singleShot(kQuitAtMs, &window, [&] {
         at.boxes = tw.world.notifier.shown.size();
-        at.closed = window.close();
+        switch (row.road) {
+        case Road::CloseBox:
+            at.closed = window.close();
+            break;
+        case Road::CtrlQ: {
+            // The copy progress is the active window then, its Cancel the focused widget.
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : &window, Qt::Key_Q, Qt::ControlModifier);
+            at.closed = !window.isVisible();
+            break;
+        }
+        case Road::MenuItem:
+            window.controls().action(Command::Quit)->trigger();
+            at.closed = !window.isVisible();
+            break;
+        }
         at.busy = window.commands().isBusy();
         at.visible = window.isVisible();
         at.message = window.controls().statusBar2->currentMessage();

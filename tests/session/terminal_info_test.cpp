@@ -1,4 +1,5 @@
 #include "FakeNotifier.h"
+#include "Paths.h"
 #include "QtPrint.h"
 #include "RecordingSessionHost.h"
 #include "SessionFrames.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -190,15 +192,23 @@ TEST_F(TerminalInfoWindow, RowsStackInsideTheTabControl)
     form->init(languageFrom(kLanguageFile));
     const auto labels = controlArray<QLabel>(*form, "Label1");
     const auto texts = controlArray<QLineEdit>(*form, "Text1");
-    // Tops of 960, 1445, ... 3385 twips, at 15 twips a pixel.
+    auto* tabs = form->findChild<QTabWidget*>("SSTab1");
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    // Tops of 960, 1445, ... 3385 twips from the tab control's top, its tabs included, at 15 twips a pixel
+    // (within the few pixels by which a style's tabs overlap its page).
     const int tops[] = {64, 96, 129, 161, 193, 226};
+    QWidget* page = tabs->widget(0);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(labels[i]->y(), tops[i]) << i;
-        EXPECT_EQ(texts[i]->y(), tops[i]) << i;
+        EXPECT_NEAR(labels[i]->mapTo(tabs, QPoint()).y(), tops[i], 3) << i;
+        EXPECT_NEAR(texts[i]->mapTo(tabs, QPoint()).y(), tops[i], 3) << i;
         EXPECT_EQ(texts[i]->x(), 152);
         EXPECT_EQ(labels[i]->x(), 16);
+        // Every row whole on its page: none is cut by the tab control's bottom.
+        EXPECT_TRUE(page->rect().contains(texts[i]->geometry())) << i;
+        EXPECT_TRUE(page->rect().contains(labels[i]->geometry())) << i;
     }
-    auto* tabs = form->findChild<QTabWidget*>("SSTab1");
+    EXPECT_TRUE(form->grab().save(jvztest::screenshotFolder() + QStringLiteral("/terminal_identity.png")));
     EXPECT_EQ(tabs->height(), 265); // 3970 twips
     EXPECT_EQ(form->height(), 301); // 4520 twips
     EXPECT_LE(tabs->geometry().bottom(), form->height());

@@ -64,7 +64,8 @@ jvz::MBLanguages authoringTexts(const char* section)
                   "MSG_CatalogueCycle=Names itself:,Se nomme :\r\n"
                   "MSG_PackIsSource=is one of the files of the pack,source\r\n"
                   "MSG_PackSameName=Same name in the pack:,Même nom :\r\n"
-                  "MSG_PackNameNotWritable=No exact name in a catalogue:,Pas de nom exact :\r\n");
+                  "MSG_PackNameNotWritable=No exact name in a catalogue:,Pas de nom exact :\r\n"
+                  "MSG_PackFolderUnsure=May land in another folder:,Autre dossier possible :\r\n");
     jvz::MBLanguages language;
     language.init(path, 1);
     language.SetCurrentSection(QLatin1String(section));

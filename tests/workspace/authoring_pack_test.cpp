@@ -366,16 +366,24 @@ TEST_F(Pack, PackCatalogueNeverReplacesOneOfItsSources)
 }
 
 // A directory line names the terminal folder of the file lines after it: the pack keeps it, in place and as
-// written, and copies the files after it. Rows: the catalogue scripts/demo ships, nested lists, and lists of
-// two folders that name the same terminal folder.
+// written, and copies the files after it. A line holds for its own list's files only: after a nested list that
+// moved elsewhere, the enclosing list's line comes again before its next file; a list with no line of its own
+// cannot be put back where its download would start, so its files are named in the last message. Rows: the
+// catalogue scripts/demo ships, nested lists, and lists of two folders that name the same terminal folder.
 TEST_F(Pack, DirectoryLinesStayInPlaceAndTheirFilesAreCopied)
 {
     const QString demo = sourceDir() + "/scripts/demo-data/catalogue/";
     for (const char* name : {"DEMO.M40", "DEMOAPP.SGN", "demo_library_component.sgn"})
         putFile(root + "/demo/" + name, fileBytes(demo + name));
     putFile(root + "/cat/OUTER.M40", "; outer\r\n-eSWAP\r\nA.SGN\r\nsub/INNER.M4X\r\n-eHOST\r\nB.SGN\r\n");
+    putFile(root + "/cat/BACK.M40", "; outer\r\n-eSWAP\r\nA.SGN\r\nsub/INNER.M4X\r\nB.SGN\r\nsub/INNER.M4X\r\n");
+    putFile(root + "/cat/NOLINE.M40", "A.SGN\r\nsub/INNER.M4X\r\nB.SGN\r\n");
+    putFile(root + "/cat/SAME.M40", "-e app\r\nA.SGN\r\nsub/INNER.M4X\r\nB.SGN\r\n");
+    putFile(root + "/cat/DEEP.M40", "-eSWAP\r\nsub/INNER.M4X\r\nsub/PLAIN.M4X\r\n");
     putFile(root + "/cat/sub/INNER.M4X", "; inner\r\n-e APP  \r\nC.SGN\r\n");
-    for (const char* name : {"/cat/A.SGN", "/cat/B.SGN", "/cat/sub/C.SGN", "/one/ONE.SGN", "/two/TWO.SGN"})
+    putFile(root + "/cat/sub/PLAIN.M4X", "D.SGN\r\n");
+    for (const char* name :
+         {"/cat/A.SGN", "/cat/B.SGN", "/cat/sub/C.SGN", "/cat/sub/D.SGN", "/one/ONE.SGN", "/two/TWO.SGN"})
         putFile(root + name, name);
     putFile(root + "/one/ONE.M40", "-eSWAP\r\nONE.SGN\r\n");
     putFile(root + "/two/TWO.M40", "-eSWAP\r\nTWO.SGN\r\n");
@@ -384,19 +392,48 @@ TEST_F(Pack, DirectoryLinesStayInPlaceAndTheirFilesAreCopied)
         QStringList entries;
         const char* golden;
         QStringList copied; // the files beside the pack catalogue, as their sources read
+        QString unsure;     // the files named as landing maybe elsewhere, as the last message lists them
     } rows[] = {
         {"the demo catalogue: a directory line, then its two files",
          {root + "/demo/DEMO.M40"},
          "pack_directory_demo.golden",
-         {root + "/demo/DEMOAPP.SGN", root + "/demo/demo_library_component.sgn"}},
+         {root + "/demo/DEMOAPP.SGN", root + "/demo/demo_library_component.sgn"},
+         {}},
         {"a nested list with a directory line of its own, and one after it",
          {root + "/cat/OUTER.M40"},
          "pack_directory_nested.golden",
-         {root + "/cat/A.SGN", root + "/cat/sub/C.SGN", root + "/cat/B.SGN"}},
+         {root + "/cat/A.SGN", root + "/cat/sub/C.SGN", root + "/cat/B.SGN"},
+         {}},
         {"two lists of two folders, each with the same directory line",
          {root + "/one/ONE.M40", root + "/two/TWO.M40"},
          "pack_directory_two_lists.golden",
-         {root + "/one/ONE.SGN", root + "/two/TWO.SGN"}},
+         {root + "/one/ONE.SGN", root + "/two/TWO.SGN"},
+         {}},
+        {"a nested list that moved, then an outer file with no line of its own: the outer line again",
+         {root + "/cat/BACK.M40"},
+         "pack_directory_outer_again.golden",
+         {root + "/cat/A.SGN", root + "/cat/sub/C.SGN", root + "/cat/B.SGN"},
+         {}},
+        {"a nested list that moved inside a list with no line: the outer file is named",
+         {root + "/cat/NOLINE.M40"},
+         "pack_directory_outer_without_line.golden",
+         {root + "/cat/A.SGN", root + "/cat/sub/C.SGN", root + "/cat/B.SGN"},
+         "\r\n   " + root + "/cat/B.SGN : APP"},
+        {"a nested list naming the same folder in other letters: nothing written again",
+         {root + "/cat/SAME.M40"},
+         "pack_directory_same_folder.golden",
+         {root + "/cat/A.SGN", root + "/cat/sub/C.SGN", root + "/cat/B.SGN"},
+         {}},
+        {"a nested list with no line after one that moved: its files go where its enclosing list's go",
+         {root + "/cat/DEEP.M40"},
+         "pack_directory_deep.golden",
+         {root + "/cat/sub/C.SGN", root + "/cat/sub/D.SGN"},
+         {}},
+        {"a single file of the pack after a list that moved: named",
+         {root + "/one/ONE.M40", root + "/cat/A.SGN"},
+         "pack_directory_single_after_list.golden",
+         {root + "/one/ONE.SGN", root + "/cat/A.SGN"},
+         "\r\n   " + root + "/cat/A.SGN : SWAP"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -416,8 +453,11 @@ TEST_F(Pack, DirectoryLinesStayInPlaceAndTheirFilesAreCopied)
         expectedFolder.sort();
         EXPECT_EQ(QDir(root + "/packs/PACK1").entryList(QDir::Files, QDir::Name).join(u',').toStdString(),
                   expectedFolder.join(u',').toStdString());
-        EXPECT_EQ(shownTexts().join(u'|').toStdString(),
-                  "Pack written: " + root.toStdString() + "/packs/PACK1/PACK1.M40");
+        const QString written = "Pack written: " + root + "/packs/PACK1/PACK1.M40";
+        const QString note = r.unsure.isEmpty() ? QString() : "\r\n\r\nMay land in another folder:" + r.unsure;
+        EXPECT_EQ(shownTexts().join(u'|').toStdString(), (written + note).toStdString());
+        ASSERT_EQ(notifier.shown.size(), 1u);
+        EXPECT_EQ(notifier.shown[0].icon, r.unsure.isEmpty() ? MessageIcon::Information : MessageIcon::Exclamation);
     }
 }
 
@@ -458,7 +498,9 @@ TEST_F(Pack, MissingFileAsksWhetherToGoOnAndAPackWithoutItSaysSo)
          {root + "/cat/A.M30", root + "/lib/LIB.SGN"},
          {MessageAnswer::Ok, MessageAnswer::Yes},
          Outcome::Written,
-         {"File not found " + root + "/cat/-ESWAP", goOn, "Pack written but incomplete: " + packFile},
+         {"File not found " + root + "/cat/-ESWAP", goOn,
+          "Pack written but incomplete: " + packFile + "\r\n\r\nMay land in another folder:\r\n   " + root +
+              "/lib/LIB.SGN : SWAP"},
          MessageIcon::Exclamation,
          {0},
          header + catalogue + lib},

@@ -204,8 +204,10 @@ TEST(CommandState, BusyTurnsEveryCommandOffAndBack)
 {
     CommandState s = wiredState();
     s.setBusy(true);
+    // The quit stays on: asked while busy, it is refused with its reason, never silently.
     for (int i = 0; i < kCommandCount; ++i)
-        EXPECT_FALSE(s.enabled(static_cast<Command>(i))) << commandName(static_cast<Command>(i));
+        EXPECT_EQ(s.enabled(static_cast<Command>(i)), static_cast<Command>(i) == Command::Quit)
+            << commandName(static_cast<Command>(i));
     s.setBusy(false);
     EXPECT_TRUE(s.enabled(Command::Connect));
     EXPECT_TRUE(s.enabled(Command::Quit));

@@ -348,11 +348,20 @@ TEST(MainWindowQuit, RefusedWhileANestedWaitRunsThenAllowed)
         EXPECT_TRUE(window.commands().isBusy());
         EXPECT_FALSE(window.close());
         EXPECT_TRUE(w.notifier.shown.empty()) << "nothing is asked while busy";
+        const QString refusal = window.controls().statusBar2->currentMessage();
+        EXPECT_FALSE(refusal.isEmpty());
+        // Every command is off but the quit, which is refused with the close box's reason.
         for (int i = 0; i < kCommandCount; ++i) {
             if (QAction* a = window.controls().actions[i]) {
-                EXPECT_FALSE(a->isEnabled()) << commandName(static_cast<Command>(i));
+                EXPECT_EQ(a->isEnabled(), static_cast<Command>(i) == Command::Quit)
+                    << commandName(static_cast<Command>(i));
             }
         }
+        window.controls().statusBar2->clearMessage();
+        w.action("MNU_Terminal_Quit")->trigger();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(w.notifier.shown.empty());
+        EXPECT_EQ(window.controls().statusBar2->currentMessage(), refusal);
     }
     EXPECT_FALSE(window.commands().isBusy());
     EXPECT_TRUE(w.action("MNU_Terminal_Quit")->isEnabled());

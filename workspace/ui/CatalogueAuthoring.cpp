@@ -189,6 +189,8 @@ FrmCataloguePack& CatalogueAuthoring::packWindow()
         };
         m_pack = std::make_unique<FrmCataloguePack>(std::move(services), m_context.window);
         connect(m_pack.get(), &FrmCataloguePack::listChanged, this, &CatalogueAuthoring::packListChanged);
+        // The new pack folder shows at once, as what the other authoring commands write does.
+        connect(m_pack.get(), &FrmCataloguePack::packWritten, this, [this] { m_context.refreshLocalList(); });
     }
     return *m_pack;
 }

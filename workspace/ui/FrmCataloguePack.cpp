@@ -226,7 +226,9 @@ void FrmCataloguePack::BtnSave_Click()
 {
     if (m_txtFilename->text().isEmpty())
         BtnFilename_Click();
-    m_pack.SavePack();
+    // Even a save stopped half-way may have made the folder and copied files into it.
+    if (m_pack.SavePack() != CataloguePack::SaveOutcome::NoName)
+        emit packWritten();
 }
 
 void FrmCataloguePack::closeEvent(QCloseEvent* event)

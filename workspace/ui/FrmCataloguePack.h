@@ -45,6 +45,8 @@ public:
 signals:
     // Entries were added or removed.
     void listChanged();
+    // A save wrote into the pack folder (created it, copied files, wrote the pack catalogue).
+    void packWritten();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

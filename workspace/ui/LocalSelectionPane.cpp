@@ -29,6 +29,9 @@ LocalSelectionPane::LocalSelectionPane(QTreeView* list, LocalListModel& model, Q
     if (QItemSelectionModel* selection = m_list->selectionModel()) {
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { UpdateLocalSelection(); });
     }
+    // A click on an item the selection already holds changes no selection, yet the user asks for the offer
+    // again: the session may have opened since it was worked out.
+    connect(m_list, &QAbstractItemView::clicked, this, [this] { UpdateLocalSelection(); });
     // A new listing has nothing chosen: the commands of the old selection go with it.
     connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { UpdateLocalSelection(); });
 }

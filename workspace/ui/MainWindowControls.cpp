@@ -187,7 +187,9 @@ void MainWindowControls::buildMenus(QMainWindow& window)
     add(mnuTerminal, {Command::TerminalConfig, "Terminal identification", "Ctrl+I", Disabled});
     add(mnuTerminal, {Command::TerminalInfo, "Terminal configuration", "Ctrl+J", Disabled});
     separator(mnuTerminal, "MNU_line3");
-    add(mnuTerminal, {Command::Quit, "Quit", "Ctrl+Q", 0});
+    // Ctrl+Q reaches the quit from the program's other windows too (the copy progress above all), so a quit
+    // asked during a transfer is refused with its reason rather than lost.
+    add(mnuTerminal, {Command::Quit, "Quit", "Ctrl+Q", 0})->setShortcutContext(Qt::ApplicationShortcut);
 
     mnuActivity = namedMenu(&window, "MNU_Activity", "&Activity");
     activityGroup = new QActionGroup(&window);

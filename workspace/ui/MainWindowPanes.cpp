@@ -58,6 +58,7 @@ void frmMainJVZ::connectPanes()
             m_commands->state().setLocalSelection(offered);
             m_commands->RefreshTransferCommands(offered.download); // applies the whole state
         });
+        connect(m_commands.get(), &WindowCommands::ftpSessionOpenChanged, selection, &Selection::UpdateLocalSelection);
         connect(selection, &Selection::listingStale, explorer, &Explorer::RefreshLocalTree);
         connect(selection, &Selection::filesDeleted, explorer,
                 [explorer] { explorer->TreeView1_NodeClick(explorer->selectedNode()); });

@@ -54,7 +54,7 @@ void WindowCommands::run(Command command)
     // disabled, so the command state decides for it.
     const QAction* a = m_ui.action(command);
     const bool enabled = a && a->isVisible() ? a->isEnabled() : m_state.enabled(command);
-    if (isBusy() || !enabled)
+    if ((isBusy() && command != Command::Quit) || !enabled)
         return;
     if (const auto& handler = m_handlers[static_cast<int>(command)])
         handler();
@@ -80,6 +80,10 @@ void WindowCommands::apply()
             m_ui.iconButton(b.button)->setEnabled(m_state.enabled(b.command));
     }
     m_ui.mnuCatalog->setEnabled(m_state.catalogueMenuEnabled());
+    if (m_appliedFtpSessionOpen != m_state.ftpSessionOpen()) {
+        m_appliedFtpSessionOpen = m_state.ftpSessionOpen();
+        emit ftpSessionOpenChanged(m_appliedFtpSessionOpen);
+    }
 }
 
 void WindowCommands::setBusy(bool entering)

@@ -66,6 +66,9 @@ public:
 signals:
     // The busy state changed.
     void busyChanged(bool busy);
+    // The FTP session the commands follow opened or closed (seen when the state is applied): what the
+    // selections offer is worked out again.
+    void ftpSessionOpenChanged(bool open);
 
 private:
     const MainWindowControls& m_ui;
@@ -74,6 +77,7 @@ private:
     CommandState m_state;
     std::array<std::function<void()>, kCommandCount> m_handlers;
     int m_busyDepth = 0;
+    bool m_appliedFtpSessionOpen = false;
 };
 
 // Marks the window busy while a nested wait runs (a transfer, a companion run): every command is refused and

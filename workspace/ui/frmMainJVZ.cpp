@@ -78,6 +78,7 @@ frmMainJVZ::frmMainJVZ(Services services, AppSettings& settings, BatchRun& batch
     for (QWidget* w : {static_cast<QWidget*>(m_ui.statusBar3), static_cast<QWidget*>(m_ui.statusBar4),
                        static_cast<QWidget*>(m_ui.tlbIcon)})
         w->installEventFilter(this);
+    m_ui.listView2->installEventFilter(this);
     connect(m_ui.tlbConnect, &QToolBar::actionTriggered, this, &frmMainJVZ::TLB_Connect_ButtonClick);
     // The tree's menu comes from the local explorer (connectPanes).
     for (QTreeView* view : {m_ui.listView1, m_ui.listView2})
@@ -274,12 +275,31 @@ void frmMainJVZ::showContextMenu(QWidget* view, const QPoint& globalPos)
 
 bool frmMainJVZ::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui.listView2 && event->type() == QEvent::FocusIn) {
+        followTerminalChoice();
+        return false;
+    }
     if (event->type() == QEvent::Enter &&
         (watched == m_ui.statusBar3 || watched == m_ui.statusBar4 || watched == m_ui.tlbIcon)) {
         unsetCursor();
         return false;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMainJVZ::followTerminalChoice()
+{
+    // The terminal pane may give the list its model after the window is built: the selection is met here.
+    QItemSelectionModel* choice = m_ui.listView2->selectionModel();
+    if (choice != m_terminalChoice) {
+        if (m_terminalChoice)
+            disconnect(m_terminalChoice, nullptr, this, nullptr);
+        m_terminalChoice = choice;
+        if (choice)
+            connect(choice, &QItemSelectionModel::selectionChanged, this, &frmMainJVZ::followTerminalChoice);
+    }
+    if (m_ui.listView2->hasFocus())
+        m_commands->switchCommand(Command::ContextCopy, choice && choice->hasSelection());
 }
 
 // The network panel belonged to one old platform version only; there is none here.

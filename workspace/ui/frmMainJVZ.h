@@ -11,6 +11,7 @@
 #include "workspace/ui/TraceBox.h"
 #include "workspace/ui/WindowCommands.h"
 
+#include <QItemSelectionModel>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -173,6 +174,8 @@ private:
     // A close refused while a nested wait runs: the status bar says why.
     void sayQuitRefused(const QString& why);
     void showContextMenu(QWidget* view, const QPoint& globalPos);
+    // "Copy the names" serves the list with the focus: on the terminal list it follows that list's choice.
+    void followTerminalChoice();
     QString label(const char* key) const;
 
     AppSettings& m_settings;
@@ -197,6 +200,7 @@ private:
     bool m_quitWhenIdle = false; // a stop signal came while the window was busy
     bool m_loaded = false;
     bool m_firstActivation = true;
+    QPointer<QItemSelectionModel> m_terminalChoice; // the terminal list's selection, followed once seen
 
     MainWindowControls m_ui;
     std::unique_ptr<WindowStatusBars> m_statusBars;
