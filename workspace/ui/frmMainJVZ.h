@@ -13,6 +13,7 @@
 
 #include <QItemSelectionModel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
