@@ -354,7 +354,8 @@ void ConnectSequence::DialAndOpenSession()
     status(form("PPP_Pending ") + QStringLiteral(" (") + m_parts.phonebook.GetPhonebookPort() + QLatin1Char(')'), true);
     int32_t rasError = 0;
     const bool up = m_parts.ras.RasConnect(entry, settings.gPppUserName, settings.gPppPassword, batch.gBatchMode, batch,
-                                           QString(), rasError);
+                                           QString(), rasError, &m_parts.language,
+                                           RasFunctions::FailureBox::LeftToCaller);
     if (!up) {
         dialFailed(rasError);
         return;
@@ -374,8 +375,11 @@ void ConnectSequence::dialFailed(int32_t rasError)
 {
     BatchRun& batch = m_parts.batch;
     ConnectHost& host = m_parts.host;
+    // The session socket is closed before the box shows: the box's own event loop must not let a call in.
     host.closeLink();
     m_listening = false;
+    if (const QString box = m_parts.ras.failureBox(); !box.isEmpty())
+        m_parts.notifier.message(box, QString(), m_parts.ras.failureBoxIcon(), MessageButtons::Ok);
     if (rasError == static_cast<int32_t>(DialError::Stopped)) {
         // The stop signal ends the run, or quits the window, from the event loop: no retry, no code of its own.
         host.setStatus(form("PPPState") + form("PPP_Disconnected"));
