@@ -365,10 +365,13 @@ void ConnectSequence::DialAndOpenSession()
         runRouteScript();
     host.setLinkUp(true);
     status(form("PPPState") + form("PPP_Connected"), true);
-    if (settings.gNTProtocol)
+    if (settings.gNTProtocol) {
+        // Only the link's peer may call; a call that came while dialling was held until now.
+        host.setCallerRule(CallerRule::OnlyFrom, m_parts.ras.lastDial().remoteAddress);
         host.armFirstAnswerTimer();
-    else
+    } else {
         host.afterConnectCommands();
+    }
 }
 
 void ConnectSequence::dialFailed(int32_t rasError)
@@ -416,6 +419,8 @@ bool ConnectSequence::StartListeningSocket()
     ConnectHost& host = m_parts.host;
     host.resetSession();
     host.setSocketInUse(false);
+    // Until the dial has said who the link's peer is, nobody's call is taken, nor refused.
+    host.setCallerRule(CallerRule::Held, QString());
     const QString addressText = host.listenAddressText();
     const QString portText = host.listenPortText();
     bool portOk = false;

@@ -106,6 +106,7 @@ inline constexpr TextKey kSessionTexts[] = {
     {"frmMainJVZ", "TRC_DcxTime"},
     // dial and hang-up failures (RasFunctions::errorTextKey)
     {"General", "MSG_DialFailed"},
+    {"General", "TRC_CallerTurnedAway"},
     {"General", "MSG_HangUpFailed"},
     {"General", "MSG_DialError1"},
     {"General", "MSG_DialError2"},

@@ -76,8 +76,8 @@ TEST_F(PppDialerTest, DialComesUpWithBothAddressesAndHangsUp)
 {
     const PppLinkResult r = dialer().dial(request());
     ASSERT_EQ(r.error, 0) << describe(static_cast<DialError>(r.error)) << r.lastLogLine.toStdString();
-    EXPECT_EQ(r.localAddress, QStringLiteral("10.64.64.1"));
-    EXPECT_EQ(r.remoteAddress, QStringLiteral("10.64.64.2"));
+    EXPECT_EQ(r.localAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(r.remoteAddress, QStringLiteral("127.0.0.2"));
     EXPECT_EQ(dialer().state(), kLinkStateUp);
     EXPECT_EQ(dialer().activeEntry(), QStringLiteral("JVZ Connection"));
     EXPECT_EQ(dialer().pid(), m_pppd.pid());

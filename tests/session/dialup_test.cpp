@@ -135,9 +135,9 @@ TEST_F(DialUpTest, ConnectDialsTheEntrysPortAndTracesTheAddresses)
     EXPECT_EQ(m_error.gErrorCode, 0);
     EXPECT_TRUE(m_notifier.shown.empty());
     EXPECT_EQ(m_ras.GetRasConnectionState(), kLinkStateUp);
-    EXPECT_EQ(m_ras.lastDial().remoteAddress, QStringLiteral("10.64.64.2"));
-    EXPECT_EQ(m_trace, (QStringList{QStringLiteral("local  IP address 10.64.64.1"),
-                                    QStringLiteral("remote IP address 10.64.64.2")}));
+    EXPECT_EQ(m_ras.lastDial().remoteAddress, QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(m_trace, (QStringList{QStringLiteral("local  IP address 127.0.0.1"),
+                                    QStringLiteral("remote IP address 127.0.0.2")}));
 
     const QStringList args = m_pppd.arguments();
     EXPECT_EQ(args.mid(0, 5),
