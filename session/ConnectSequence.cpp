@@ -353,9 +353,9 @@ void ConnectSequence::DialAndOpenSession()
 
     status(form("PPP_Pending ") + QStringLiteral(" (") + m_parts.phonebook.GetPhonebookPort() + QLatin1Char(')'), true);
     int32_t rasError = 0;
-    const bool up = m_parts.ras.RasConnect(entry, settings.gPppUserName, settings.gPppPassword, batch.gBatchMode, batch,
-                                           QString(), rasError, &m_parts.language,
-                                           RasFunctions::FailureBox::LeftToCaller);
+    const bool up =
+        m_parts.ras.RasConnect(entry, settings.gPppUserName, settings.gPppPassword, batch.gBatchMode, batch, QString(),
+                               rasError, &m_parts.language, RasFunctions::FailureBox::LeftToCaller);
     if (!up) {
         dialFailed(rasError);
         return;

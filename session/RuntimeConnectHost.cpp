@@ -11,12 +11,10 @@ RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, SessionRuntime& ru
     : m_window(window), m_runtime(runtime), m_parts(std::move(parts))
 {
     SessionTransport& transport = m_runtime.tcpclient();
-    m_turnedAway = QObject::connect(&transport, &SessionTransport::callerTurnedAway, &transport,
-                                    [this](const QString& address) {
-                                        m_window.AddTrace(m_window.language().GetGeneralLabel(
-                                                              QStringLiteral("TRC_CallerTurnedAway")) +
-                                                          address);
-                                    });
+    m_turnedAway =
+        QObject::connect(&transport, &SessionTransport::callerTurnedAway, &transport, [this](const QString& address) {
+            m_window.AddTrace(m_window.language().GetGeneralLabel(QStringLiteral("TRC_CallerTurnedAway")) + address);
+        });
 }
 
 RuntimeConnectHost::~RuntimeConnectHost()

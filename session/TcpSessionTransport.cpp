@@ -82,8 +82,8 @@ void TcpSessionTransport::onNewConnection()
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         if (!admitted(*socket)) {
             const QString from = addressText(socket->peerAddress());
-            qCWarning(lcSession).noquote() << "call from" << from << "turned away: only" << m_caller.toString()
-                                           << "may call";
+            qCWarning(lcSession).noquote()
+                << "call from" << from << "turned away: only" << m_caller.toString() << "may call";
             socket->abort();
             socket->deleteLater();
             emit callerTurnedAway(from);

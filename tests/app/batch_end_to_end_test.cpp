@@ -1192,9 +1192,9 @@ namespace {
 // away at once with nothing sent to it, and the run goes on waiting for the terminal, whose load goes through.
 struct StrangerCase {
     const char* what;
-    const char* listenAddress;   // IP_LocalAddress; empty: every address, as shipped
-    const char* strangerCalls;   // the address the stranger calls
-    bool programFile;            // the real program file, else the batch host in this process
+    const char* listenAddress; // IP_LocalAddress; empty: every address, as shipped
+    const char* strangerCalls; // the address the stranger calls
+    bool programFile;          // the real program file, else the batch host in this process
 };
 
 void PrintTo(const StrangerCase& row, std::ostream* out)

@@ -149,8 +149,8 @@ TEST_P(FailedDialWindow, BoxOverTheWindowAndNothingConnected)
 }
 
 const FailedDialRow kRows[] = {
-    {"no pppd in English", 1, nullptr,
-     "Connection: RAS error number 100\r\npppd was not found on the search path", "PPP: disconnected"},
+    {"no pppd in English", 1, nullptr, "Connection: RAS error number 100\r\npppd was not found on the search path",
+     "PPP: disconnected"},
     {"no pppd in French", 2, nullptr,
      "Connexion : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 100\r\npppd est introuvable dans le chemin de "
      "recherche",

@@ -334,7 +334,7 @@ TEST_F(PppDialerTest, PidFileNamingAnotherProcessNeverSignalsIt)
 // group id may go to another program at any time: the group is off the handler's list by then, whoever reaped it.
 struct ReapRow {
     const char* what;
-    const char* mode;                          // the stand-in's mode
+    const char* mode;                               // the stand-in's mode
     std::function<void(PppDialer&, long long)> end; // ends pppd and reaps it through the dialer
 };
 

@@ -40,11 +40,11 @@ struct Caller {
 
 struct RuleRow {
     const char* what;
-    bool heldFirst;              // the calls come while the rule holds them; then the rule below is set
-    CallerRule rule;             // the rule once the link's addresses are known
-    QString address;             // OnlyFrom's address
+    bool heldFirst;               // the calls come while the rule holds them; then the rule below is set
+    CallerRule rule;              // the rule once the link's addresses are known
+    QString address;              // OnlyFrom's address
     std::vector<QString> callers; // in the order they call
-    QString taken;               // the caller taken, empty when none
+    QString taken;                // the caller taken, empty when none
     std::vector<QString> turnedAway;
 };
 
@@ -109,16 +109,41 @@ TEST_P(CallerRuleTest, TakesOnlyWhomTheRuleLetsIn)
 
 const RuleRow kRows[] = {
     {"network link takes whoever calls its address", false, CallerRule::Anyone, QString(), {kStranger}, kStranger, {}},
-    {"stranger turned away and the terminal taken", false, CallerRule::OnlyFrom, kTerminal,
-     {kStranger, kTerminal}, kTerminal, {kStranger}},
-    {"calls before the addresses are known are held then judged", true, CallerRule::OnlyFrom, kTerminal,
-     {kStranger, kTerminal}, kTerminal, {kStranger}},
-    {"terminal held first then the stranger turned away", true, CallerRule::OnlyFrom, kTerminal,
-     {kTerminal, kStranger}, kTerminal, {kStranger}},
-    {"only strangers call", true, CallerRule::OnlyFrom, kTerminal, {kStranger, QStringLiteral("127.0.0.5")}, QString(),
+    {"stranger turned away and the terminal taken",
+     false,
+     CallerRule::OnlyFrom,
+     kTerminal,
+     {kStranger, kTerminal},
+     kTerminal,
+     {kStranger}},
+    {"calls before the addresses are known are held then judged",
+     true,
+     CallerRule::OnlyFrom,
+     kTerminal,
+     {kStranger, kTerminal},
+     kTerminal,
+     {kStranger}},
+    {"terminal held first then the stranger turned away",
+     true,
+     CallerRule::OnlyFrom,
+     kTerminal,
+     {kTerminal, kStranger},
+     kTerminal,
+     {kStranger}},
+    {"only strangers call",
+     true,
+     CallerRule::OnlyFrom,
+     kTerminal,
+     {kStranger, QStringLiteral("127.0.0.5")},
+     QString(),
      {kStranger, QStringLiteral("127.0.0.5")}},
-    {"no usable peer address turns everyone away", false, CallerRule::OnlyFrom, QStringLiteral("not an address"),
-     {kTerminal}, QString(), {kTerminal}},
+    {"no usable peer address turns everyone away",
+     false,
+     CallerRule::OnlyFrom,
+     QStringLiteral("not an address"),
+     {kTerminal},
+     QString(),
+     {kTerminal}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, CallerRuleTest, ::testing::ValuesIn(kRows), jvztest::RowName{});

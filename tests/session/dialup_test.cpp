@@ -2,8 +2,8 @@
 #include "Paths.h"
 #include "ScopedPath.h"
 #include "StandInPppd.h"
-#include "core/MBLanguages.h"
 #include "core/BatchErrorCode.h"
+#include "core/MBLanguages.h"
 #include "core/MbFileIni.h"
 #include "noqt/TestEnv.h"
 #include "session/PrivatePhonebook.h"
@@ -278,7 +278,8 @@ TEST_F(DialUpTest, FailedDialLeavesItsBoxInTheWindowsLanguage)
          "Connection: RAS error number 7\r\nthe serial port could not be opened",
          "Connection: RAS error number 7\r\nthe serial port could not be opened"},
         {"port not openable, French", 2, "fail:7",
-         "Connexion : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 7\r\nle port s\u00e9rie n'a pas pu \u00eatre ouvert",
+         "Connexion : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 7\r\nle port s\u00e9rie n'a pas pu \u00eatre "
+         "ouvert",
          "Connection: RAS error number 7\r\nle port s\u00e9rie n'a pas pu \u00eatre ouvert"},
         {"no pppd, French", 2, nullptr,
          "Connexion : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 100\r\npppd est introuvable dans le chemin de "
@@ -307,8 +308,8 @@ TEST_F(DialUpTest, FailedDialLeavesItsBoxInTheWindowsLanguage)
 
         // A quiet dial (a batch run) leaves no box either.
         EXPECT_FALSE(m_ras.RasConnect(QStringLiteral("JVZ Connection"), QStringLiteral("pppuser"),
-                                      QStringLiteral("905173-secret"), true, m_error, QString(), m_rasResult,
-                                      &language, RasFunctions::FailureBox::LeftToCaller));
+                                      QStringLiteral("905173-secret"), true, m_error, QString(), m_rasResult, &language,
+                                      RasFunctions::FailureBox::LeftToCaller));
         EXPECT_TRUE(m_ras.failureBox().isEmpty());
     }
 }
