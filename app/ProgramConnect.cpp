@@ -17,9 +17,9 @@ namespace jvz {
 ProgramConnect::ProgramConnect(AppState& state, frmMainJVZ& window, SessionWindow& sessionWindow,
                                TerminalConnection& connection, Notifier& notifier, RasFunctions& ras,
                                SerialPortInventory& ports, PortCheckSystem& portCheck)
-    : m_window(window), m_sessionWindow(sessionWindow)
+    : m_window(window), m_sessionWindow(sessionWindow), m_boxes(notifier, &window)
 {
-    m_link = std::make_unique<LinkConnect>(state, sessionWindow, connection, windowParts(), window.language(), notifier,
+    m_link = std::make_unique<LinkConnect>(state, sessionWindow, connection, windowParts(), window.language(), m_boxes,
                                            ras, ports, portCheck);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkConnect.h"
+#include "platform/Notifier.h"
 
 #include <QPointer>
 #include <memory>
@@ -9,7 +10,6 @@ namespace jvz {
 
 struct AppState;
 class FrmConfigComModem;
-class Notifier;
 class PortCheckSystem;
 class RasFunctions;
 class SerialPortInventory;
@@ -39,6 +39,7 @@ private:
 
     frmMainJVZ& m_window;
     SessionWindow& m_sessionWindow;
+    OwnedNotifier m_boxes; // the sequence's boxes open over the main window
     std::unique_ptr<LinkConnect> m_link;
     // Created on first use, owned by the main window.
     QPointer<frmUsbSelection> m_usbSelection;

@@ -37,4 +37,20 @@ public:
                                   QObject* owner = nullptr) = 0;
 };
 
+// Gives each box that names no owner the window it belongs to, so that it opens over that window and not
+// somewhere beneath it.
+class OwnedNotifier final : public Notifier {
+public:
+    OwnedNotifier(Notifier& inner, QObject* owner) : m_inner(inner), m_owner(owner) {}
+    MessageAnswer message(const QString& text, const QString& title, MessageIcon icon, MessageButtons buttons,
+                          QObject* owner = nullptr) override
+    {
+        return m_inner.message(text, title, icon, buttons, owner ? owner : m_owner);
+    }
+
+private:
+    Notifier& m_inner;
+    QObject* m_owner;
+};
+
 } // namespace jvz

@@ -435,6 +435,9 @@ PppLinkResult PppDialer::dial(const PppLinkRequest& request)
     spec.program = pppd;
     spec.arguments = arguments(request, options, log);
     spec.ownProcessGroup = true;
+    // A process ended by a second signal has no time to hang up: its handler still ends pppd's group, for as
+    // long as pppd is not reaped.
+    spec.groupEndsWithProgram = true;
     m_optionsFile = options;
     m_child = m_runner.start(spec, &why);
     if (!m_child) {
@@ -446,8 +449,6 @@ PppLinkResult PppDialer::dial(const PppLinkRequest& request)
     m_entry = request.entryName;
     m_up = false;
     const int64_t pid = m_child->pid();
-    // A process ended by a second signal has no time to hang up: its handler still ends pppd's group.
-    jvzio::rememberChildGroup(static_cast<pid_t>(pid));
     if (const std::optional<uint64_t> start = processStartTime(pid)) {
         const QByteArray record = QByteArray::number(static_cast<qlonglong>(pid)) + '\n' +
                                   QByteArray::number(static_cast<qulonglong>(*start)) + '\n' + bootId() + '\n';
@@ -549,8 +550,6 @@ void PppDialer::forgetChild()
     const std::optional<PidRecord> record = m_entry.isEmpty() ? std::nullopt : readPidRecord(pidPath(m_entry));
     if (record && m_child && record->pid == m_child->pid())
         QFile::remove(pidPath(m_entry));
-    if (m_child)
-        jvzio::forgetChildGroup(static_cast<pid_t>(m_child->pid()));
     m_child.reset();
     m_entry.clear();
     m_up = false;

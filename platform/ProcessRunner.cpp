@@ -1,5 +1,7 @@
 #include "ProcessRunner.h"
 
+#include "platform/posix/SignalCleanup.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSocketNotifier>
@@ -44,18 +46,30 @@ enum class Reap {
     Lost, // someone else reaped it or the descriptor is unusable
 };
 
-Reap tryReap(int pidfd, uint8_t& status)
+// group: a process group the stop-signal handler may end (0: none). It is taken off the handler's list while the
+// ended child is still a zombie, so its id is never signalled once the system may have given it to another program.
+Reap tryReap(int pidfd, uint8_t& status, pid_t group)
 {
     siginfo_t info;
     std::memset(&info, 0, sizeof info);
     int rc;
+    const int peek = group > 0 ? WNOWAIT : 0;
     do {
-        rc = waitid(kIdPidfd, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG);
+        rc = waitid(kIdPidfd, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG | peek);
     } while (rc < 0 && errno == EINTR);
-    if (rc < 0)
+    if (rc < 0) {
+        if (group > 0)
+            jvzio::forgetChildGroup(group);
         return Reap::Lost;
+    }
     if (info.si_pid == 0)
         return Reap::Running;
+    if (group > 0) {
+        jvzio::forgetChildGroup(group);
+        do {
+            rc = waitid(kIdPidfd, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG);
+        } while (rc < 0 && errno == EINTR);
+    }
     switch (info.si_code) {
     case CLD_EXITED:
         status = static_cast<uint8_t>(info.si_status & 0xff);
@@ -71,6 +85,7 @@ Reap tryReap(int pidfd, uint8_t& status)
 struct Orphan {
     int pidfd;
     QSocketNotifier* notifier;
+    pid_t group; // still on the stop-signal handler's list, 0 when none
 };
 
 std::mutex g_orphanMutex;
@@ -83,7 +98,7 @@ void reapOrphanFd(int pidfd)
         if (it->pidfd != pidfd)
             continue;
         uint8_t status = 0;
-        if (tryReap(pidfd, status) == Reap::Running)
+        if (tryReap(pidfd, status, it->group) == Reap::Running)
             return;
         if (it->notifier)
             it->notifier->deleteLater();
@@ -93,7 +108,7 @@ void reapOrphanFd(int pidfd)
     }
 }
 
-void adoptOrphan(int pidfd)
+void adoptOrphan(int pidfd, pid_t group)
 {
     QSocketNotifier* notifier = nullptr;
     // Event-driven reaping needs an event loop on this thread; otherwise the next start or sweep reaps it.
@@ -102,19 +117,25 @@ void adoptOrphan(int pidfd)
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [pidfd] { reapOrphanFd(pidfd); });
     }
     std::lock_guard lock(g_orphanMutex);
-    g_orphans.push_back({pidfd, notifier});
+    g_orphans.push_back({pidfd, notifier, group});
 }
 
 class PosixChild : public ChildProcess {
 public:
-    PosixChild(pid_t pid, int pidfd, bool groupLeader) : m_pid(pid), m_pidfd(pidfd), m_groupLeader(groupLeader) {}
+    PosixChild(pid_t pid, int pidfd, bool groupLeader, bool groupEndsWithProgram)
+        : m_pid(pid), m_pidfd(pidfd), m_groupLeader(groupLeader),
+          m_stopGroup(groupLeader && groupEndsWithProgram ? pid : 0)
+    {
+        if (m_stopGroup > 0)
+            jvzio::rememberChildGroup(m_stopGroup);
+    }
 
     ~PosixChild() override
     {
         if (m_pidfd < 0)
             return;
         if (!m_ended && isRunning()) {
-            adoptOrphan(m_pidfd); // left running, as callers expect; reaped later
+            adoptOrphan(m_pidfd, m_stopGroup); // left running, as callers expect; reaped later
             return;
         }
         ::close(m_pidfd);
@@ -127,15 +148,17 @@ public:
         if (m_ended)
             return false;
         uint8_t status = 0;
-        switch (tryReap(m_pidfd, status)) {
+        switch (tryReap(m_pidfd, status, m_stopGroup)) {
         case Reap::Running:
             return true;
         case Reap::Ended:
             m_status = status;
             m_ended = true;
+            m_stopGroup = 0;
             return false;
         case Reap::Lost:
             m_ended = true;
+            m_stopGroup = 0;
             return false;
         }
         return false;
@@ -186,6 +209,7 @@ private:
     pid_t m_pid;
     int m_pidfd;
     bool m_groupLeader;
+    pid_t m_stopGroup; // on the stop-signal handler's list until reaped
     bool m_ended = false;
     std::optional<uint8_t> m_status;
 };
@@ -273,7 +297,7 @@ std::unique_ptr<ChildProcess> PosixProcessRunner::start(const ProcessSpec& spec,
         return fail(why);
     }
     ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
-    return std::make_unique<PosixChild>(pid, pidfd, spec.ownProcessGroup);
+    return std::make_unique<PosixChild>(pid, pidfd, spec.ownProcessGroup, spec.groupEndsWithProgram);
 }
 
 } // namespace jvz

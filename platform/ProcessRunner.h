@@ -27,6 +27,9 @@ struct ProcessSpec {
     QString workingDirectory; // empty: the caller's current folder
     ShowMode show = ShowMode::Hidden;
     bool ownProcessGroup = false; // lead a new process group, so a whole tree can be signalled
+    // With ownProcessGroup: a signal that ends this program ends the group too (jvzio::rememberChildGroup),
+    // for as long as the child is not reaped; the group is forgotten before its id can go to another program.
+    bool groupEndsWithProgram = false;
 };
 
 // One started child. Dropping the object never stops the child: one still running is handed to a

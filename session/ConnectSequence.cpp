@@ -353,8 +353,9 @@ void ConnectSequence::DialAndOpenSession()
 
     status(form("PPP_Pending ") + QStringLiteral(" (") + m_parts.phonebook.GetPhonebookPort() + QLatin1Char(')'), true);
     int32_t rasError = 0;
-    const bool up = m_parts.ras.RasConnect(entry, settings.gPppUserName, settings.gPppPassword, batch.gBatchMode, batch,
-                                           QString(), rasError);
+    const bool up =
+        m_parts.ras.RasConnect(entry, settings.gPppUserName, settings.gPppPassword, batch.gBatchMode, batch, QString(),
+                               rasError, &m_parts.language, RasFunctions::FailureBox::LeftToCaller);
     if (!up) {
         dialFailed(rasError);
         return;
@@ -364,18 +365,24 @@ void ConnectSequence::DialAndOpenSession()
         runRouteScript();
     host.setLinkUp(true);
     status(form("PPPState") + form("PPP_Connected"), true);
-    if (settings.gNTProtocol)
+    if (settings.gNTProtocol) {
+        // Only the link's peer may call; a call that came while dialling was held until now.
+        host.setCallerRule(CallerRule::OnlyFrom, m_parts.ras.lastDial().remoteAddress);
         host.armFirstAnswerTimer();
-    else
+    } else {
         host.afterConnectCommands();
+    }
 }
 
 void ConnectSequence::dialFailed(int32_t rasError)
 {
     BatchRun& batch = m_parts.batch;
     ConnectHost& host = m_parts.host;
+    // The session socket is closed before the box shows: the box's own event loop must not let a call in.
     host.closeLink();
     m_listening = false;
+    if (const QString box = m_parts.ras.failureBox(); !box.isEmpty())
+        m_parts.notifier.message(box, QString(), m_parts.ras.failureBoxIcon(), MessageButtons::Ok);
     if (rasError == static_cast<int32_t>(DialError::Stopped)) {
         // The stop signal ends the run, or quits the window, from the event loop: no retry, no code of its own.
         host.setStatus(form("PPPState") + form("PPP_Disconnected"));
@@ -412,6 +419,8 @@ bool ConnectSequence::StartListeningSocket()
     ConnectHost& host = m_parts.host;
     host.resetSession();
     host.setSocketInUse(false);
+    // Until the dial has said who the link's peer is, nobody's call is taken, nor refused.
+    host.setCallerRule(CallerRule::Held, QString());
     const QString addressText = host.listenAddressText();
     const QString portText = host.listenPortText();
     bool portOk = false;

@@ -5,6 +5,7 @@
 
 #include "core/BatchErrorCode.h"
 #include "session/SessionStates.h"
+#include "session/SessionTransport.h"
 
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,8 @@ public:
     virtual void setLastSocketState(int16_t state) = 0;
     // Binds and listens; false with the reason when the socket cannot.
     virtual bool listen(const QString& address, quint16 port, QString& error) = 0;
+    // Who the session socket takes a call from (see CallerRule).
+    virtual void setCallerRule(CallerRule rule, const QString& address) = 0;
     virtual void setLinkUp(bool up) = 0;
     virtual void armFirstAnswerTimer() = 0;
     // Opens the FTP session at once and runs a batch action (no session protocol, or a network link).

@@ -9,6 +9,7 @@
 #include "platform/Notifier.h"
 #include "platform/PppDialer.h"
 #include "session/FtpSession.h"
+#include "session/RasFunctions.h"
 #include "session/SessionLog.h"
 #include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
@@ -17,16 +18,6 @@
 #include <QTimer>
 
 namespace jvz {
-
-namespace {
-
-QString rasErrorText(int32_t error)
-{
-    const std::optional<DialError> known = dialErrorFromNumber(error);
-    return known ? QString::fromLatin1(describe(*known)) : QString();
-}
-
-} // namespace
 
 // --- disconnect
 
@@ -146,9 +137,8 @@ void TerminalConnection::HangUpPpp(bool hangUp)
     }
     if (error != 0) {
         if (!m_state.batch.gBatchMode)
-            m_services.notifier.message(QStringLiteral("HangUp: RAS error number %1").arg(error) + kCrLf +
-                                            rasErrorText(error),
-                                        QString(), MessageIcon::Critical, MessageButtons::Ok);
+            m_services.notifier.message(RasFunctions::hangUpFailureText(error, &m_window.language()), QString(),
+                                        MessageIcon::Critical, MessageButtons::Ok);
         return;
     }
     m_status.show(m_status.label("PPPState") + m_status.label("PPP_Disconnected"), SessionStatus::Progress::Copy);

@@ -4,6 +4,7 @@
 #include "SessionLog.h"
 #include "core/BatchErrorCode.h"
 #include "core/Cp1252.h"
+#include "core/MBLanguages.h"
 #include "core/MbFileIni.h"
 #include "core/PlatformHelpers.h"
 #include "platform/Notifier.h"
@@ -18,6 +19,17 @@ namespace {
 constexpr int kDefaultDialTimeoutS = 60;
 constexpr int kMaxDialTimeoutS = 3600;
 const QString kUnknownPlatform = QStringLiteral("unknown plateform");
+// Scripts read the dial's result by this text and the number after it, whatever the language.
+const QString kDialFailedResult = QStringLiteral("Connection: RAS error number ");
+const QString kHangUpFailedHead = QStringLiteral("HangUp: RAS error number ");
+
+QString generalText(const MBLanguages* language, const char* key, const QString& english)
+{
+    if (!language)
+        return english;
+    const QString text = language->GetGeneralLabel(QLatin1String(key));
+    return text.isEmpty() ? english : text;
+}
 
 } // namespace
 
@@ -91,14 +103,29 @@ int32_t RasFunctions::ListRasEntries(QList<RasEntryItem>& list, const QString& p
     return static_cast<int32_t>(found.size());
 }
 
-QString RasFunctions::RasErrorText(int32_t code)
+QString RasFunctions::errorTextKey(int32_t code)
+{
+    return QStringLiteral("MSG_DialError%1").arg(code);
+}
+
+QString RasFunctions::RasErrorText(int32_t code, const MBLanguages* language)
 {
     if (code == kPhonebookNotUsable)
         return kUnknownPlatform;
     const std::optional<DialError> e = dialErrorFromNumber(code);
     if (!e || *e == DialError::None)
         return {};
-    return QString::fromLatin1(describe(*e));
+    const QString english = QString::fromLatin1(describe(*e));
+    if (!language)
+        return english;
+    const QString text = language->GetGeneralLabel(errorTextKey(code));
+    return text.isEmpty() ? english : text;
+}
+
+QString RasFunctions::hangUpFailureText(int32_t code, const MBLanguages* language)
+{
+    return generalText(language, "MSG_HangUpFailed", kHangUpFailedHead) + QString::number(code) + kCrLf +
+           RasErrorText(code, language);
 }
 
 int32_t RasFunctions::RasHangUpConnection()
@@ -112,23 +139,33 @@ int32_t RasFunctions::GetRasConnectionState()
 }
 
 bool RasFunctions::RasConnect(const QString& entryName, const QString& userName, const QString& password, bool quiet,
-                              BatchErrorCode& error, const QString& folder, int32_t& rasResult)
+                              BatchErrorCode& error, const QString& folder, int32_t& rasResult,
+                              const MBLanguages* language, FailureBox box)
 {
     m_lastDial = {};
+    m_failureBox.clear();
+    const auto failed = [&](const QString& text, MessageIcon icon) {
+        if (quiet)
+            return;
+        if (box == FailureBox::LeftToCaller) {
+            m_failureBox = text;
+            m_failureIcon = icon;
+        } else {
+            m_notifier.message(text, QString(), icon, MessageButtons::Ok);
+        }
+    };
     // A link of the same entry is ended first; others are left alone.
     if (!m_link.activeEntry().isEmpty() && m_link.activeEntry() == entryName) {
         rasResult = RasHangUpConnection();
         if (rasResult != 0 && !quiet)
-            m_notifier.message(QStringLiteral("HangUp: RAS error number %1").arg(rasResult) + kCrLf +
-                                   RasErrorText(rasResult),
-                               QString(), MessageIcon::Critical, MessageButtons::Ok);
+            m_notifier.message(hangUpFailureText(rasResult, language), QString(), MessageIcon::Critical,
+                               MessageButtons::Ok);
     }
 
     QString path;
     if (!GetPhonebookPath(path, folder)) {
         rasResult = kPhonebookNotUsable;
-        if (!quiet)
-            m_notifier.message(kUnknownPlatform, QString(), MessageIcon::Information, MessageButtons::Ok);
+        failed(kUnknownPlatform, MessageIcon::Information);
         error.set(BatchCode::PppLinkFailed, kUnknownPlatform);
         return false;
     }
@@ -157,17 +194,17 @@ bool RasFunctions::RasConnect(const QString& entryName, const QString& userName,
 
     // A stop signal broke the dial off: the run ends as stopped, which is no failure of the link to report.
     if (rasResult == static_cast<int32_t>(DialError::Stopped)) {
-        trace(RasErrorText(rasResult));
+        trace(RasErrorText(rasResult, language));
         return false;
     }
     if (rasResult != 0) {
-        const QString text =
-            QStringLiteral("Connection: RAS error number %1").arg(rasResult) + kCrLf + RasErrorText(rasResult);
+        const QString reason = RasErrorText(rasResult, language);
+        const QString text = kDialFailedResult + QString::number(rasResult) + kCrLf + reason;
         if (!m_lastDial.lastLogLine.isEmpty())
             trace(QStringLiteral("pppd: ") + m_lastDial.lastLogLine);
         qCInfo(lcSession) << "dial of" << entryName << "failed:" << text;
-        if (!quiet)
-            m_notifier.message(text, QString(), MessageIcon::Critical, MessageButtons::Ok);
+        failed(generalText(language, "MSG_DialFailed", kDialFailedResult) + QString::number(rasResult) + kCrLf + reason,
+               MessageIcon::Critical);
         error.set(BatchCode::PppLinkFailed, text);
         return false;
     }

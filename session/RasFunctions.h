@@ -3,6 +3,7 @@
 // The dial-up functions over the pppd link: the phonebook's place, its entries, the dial, the hang-up, the
 // link state and the error texts.
 
+#include "platform/Notifier.h"
 #include "platform/PppDialer.h"
 
 #include <QList>
@@ -13,8 +14,8 @@
 namespace jvz {
 
 struct BatchErrorCode;
+class MBLanguages;
 class MbFileIni;
-class Notifier;
 
 // One listed phonebook entry.
 struct RasEntryItem {
@@ -48,17 +49,31 @@ public:
     int32_t validateEntryName(const QString& entryName, const QString& phonebookPath) const;
     // Fills the list with the phonebook's entries in file order; 0 leaves the list untouched.
     int32_t ListRasEntries(QList<RasEntryItem>& list, const QString& phonebookPath) const;
-    // The text of an error number; "" for a number the link never reports.
-    static QString RasErrorText(int32_t code);
+    // The text of an error number, from the language file when a language is given; "" for a number the link
+    // never reports.
+    static QString RasErrorText(int32_t code, const MBLanguages* language = nullptr);
+    // The box of a failed hang-up: its head, the number and the text, in the language given.
+    static QString hangUpFailureText(int32_t code, const MBLanguages* language);
+    // The language key of an error number's text.
+    static QString errorTextKey(int32_t code);
     // Hangs the link up and waits (bounded) until it is gone; 0 when nothing is left running.
     int32_t RasHangUpConnection();
     // kLinkStateUp or kLinkStateDown (also when no link is known).
     int32_t GetRasConnectionState();
+    // Whether the box of a failed dial shows inside RasConnect, or is left to the caller (failureBox()), which
+    // shows it once nothing can connect any more.
+    enum class FailureBox { ShownHere, LeftToCaller };
+
     // Dials the entry; true when the link is up. quiet: no box (batch runs). On failure error receives -8 and
-    // a text; rasResult the link's error number (0 when up). A dial stopped by a signal (DialError::Stopped)
-    // shows no box and leaves error as it was.
+    // a text ("Connection: RAS error number " and the number, which scripts read, then the error's text);
+    // rasResult the link's error number (0 when up). A dial stopped by a signal (DialError::Stopped) shows no box
+    // and leaves error as it was. language: the texts of the boxes and of the error, English when null.
     bool RasConnect(const QString& entryName, const QString& userName, const QString& password, bool quiet,
-                    BatchErrorCode& error, const QString& folder, int32_t& rasResult);
+                    BatchErrorCode& error, const QString& folder, int32_t& rasResult,
+                    const MBLanguages* language = nullptr, FailureBox box = FailureBox::ShownHere);
+    // The box a failed dial left to its caller; empty when none is to be shown.
+    const QString& failureBox() const { return m_failureBox; }
+    MessageIcon failureBoxIcon() const { return m_failureIcon; }
 
     // The addresses of the last dial, for the trace.
     const PppLinkResult& lastDial() const { return m_lastDial; }
@@ -73,6 +88,8 @@ private:
     QString m_programFolder;
     int16_t m_versionCode;
     PppLinkResult m_lastDial;
+    QString m_failureBox;
+    MessageIcon m_failureIcon = MessageIcon::Critical;
     std::function<void(const QString&)> m_trace;
 };
 

@@ -1,5 +1,6 @@
 #include "RuntimeConnectHost.h"
 
+#include "core/MBLanguages.h"
 #include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
 #include "session/TerminalConnection.h"
@@ -9,6 +10,16 @@ namespace jvz {
 RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts)
     : m_window(window), m_connection(connection), m_parts(std::move(parts))
 {
+    SessionTransport& transport = m_connection.tcpclient();
+    m_turnedAway =
+        QObject::connect(&transport, &SessionTransport::callerTurnedAway, &transport, [this](const QString& address) {
+            m_window.AddTrace(m_window.language().GetGeneralLabel(QStringLiteral("TRC_CallerTurnedAway")) + address);
+        });
+}
+
+RuntimeConnectHost::~RuntimeConnectHost()
+{
+    QObject::disconnect(m_turnedAway);
 }
 
 void RuntimeConnectHost::setTerminalFolder(const QString& folder)
@@ -102,6 +113,11 @@ bool RuntimeConnectHost::listen(const QString& address, quint16 port, QString& e
         return true;
     error = m_connection.tcpclient().errorString();
     return false;
+}
+
+void RuntimeConnectHost::setCallerRule(CallerRule rule, const QString& address)
+{
+    m_connection.tcpclient().setCallerRule(rule, address);
 }
 
 void RuntimeConnectHost::setLinkUp(bool up)

@@ -5,6 +5,7 @@
 #include "core/RequiredHook.h"
 #include "session/ConnectSequence.h"
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -29,6 +30,7 @@ struct ConnectWindowHooks {
 class RuntimeConnectHost : public ConnectHost {
 public:
     RuntimeConnectHost(SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts);
+    ~RuntimeConnectHost() override;
 
     void setTerminalFolder(const QString& folder) override;
     void clearTrace() override;
@@ -48,6 +50,7 @@ public:
     void setSocketInUse(bool inUse) override;
     void setLastSocketState(int16_t state) override;
     bool listen(const QString& address, quint16 port, QString& error) override;
+    void setCallerRule(CallerRule rule, const QString& address) override;
     void setLinkUp(bool up) override;
     void armFirstAnswerTimer() override;
     void afterConnectCommands() override;
@@ -57,6 +60,7 @@ private:
     SessionWindow& m_window;
     TerminalConnection& m_connection;
     ConnectWindowHooks m_parts;
+    QMetaObject::Connection m_turnedAway; // a caller turned away is written to the trace
 };
 
 } // namespace jvz

@@ -21,6 +21,13 @@ enum class SocketStateNumber : int16_t {
     Error = 9,
 };
 
+// Which calls the session socket takes.
+enum class CallerRule {
+    Anyone,   // whoever reaches the listening address: a network link keeps its configured address
+    Held,     // a call waits, neither taken nor refused, until the rule changes
+    OnlyFrom, // only a call from the given address; any other is turned away at once
+};
+
 // The socket on which the terminal calls the program: it listens, accepts one call, sends, and reports each
 // received chunk whole (one chunk is one frame), the peer's close and errors. A peer's close is a close,
 // never an error.
@@ -37,6 +44,9 @@ public:
     virtual void send(const QByteArray& bytes) = 0;
     // Closes the connection (after what was sent has gone out) and the listening; emits nothing.
     virtual void close() = 0;
+    // Who may call; kept across listen and close (Anyone until set). A call held meanwhile is judged by the new
+    // rule from the event loop.
+    virtual void setCallerRule(CallerRule rule, const QString& address = QString()) = 0;
 
     virtual SocketStateNumber state() const = 0;
     // The calling terminal's address (also before the call is accepted), empty when none.
@@ -50,6 +60,8 @@ signals:
     void dataArrived(const QByteArray& chunk);
     void peerClosed();
     void errorOccurred(const QString& description);
+    // A call the rule turned away, with the caller's address.
+    void callerTurnedAway(const QString& address);
 };
 
 } // namespace jvz

@@ -49,10 +49,46 @@ bool TcpSessionTransport::listen(const QString& address, const QString& port)
     return true;
 }
 
+void TcpSessionTransport::setCallerRule(CallerRule rule, const QString& address)
+{
+    m_rule = rule;
+    m_caller = rule == CallerRule::OnlyFrom ? QHostAddress(address.trimmed()) : QHostAddress();
+    if (rule == CallerRule::OnlyFrom && m_caller.isNull())
+        qCWarning(lcSession) << "no usable caller address" << address << ": every call will be turned away";
+    // Calls held meanwhile are judged once the caller of the change has finished what it does.
+    if (rule != CallerRule::Held && m_server.hasPendingConnections())
+        QMetaObject::invokeMethod(this, &TcpSessionTransport::onNewConnection, Qt::QueuedConnection);
+}
+
+bool TcpSessionTransport::admitted(const QTcpSocket& socket) const
+{
+    switch (m_rule) {
+    case CallerRule::Anyone:
+        return true;
+    case CallerRule::Held:
+        return false;
+    case CallerRule::OnlyFrom:
+        return !m_caller.isNull() && socket.peerAddress().isEqual(m_caller, QHostAddress::ConvertV4MappedToIPv4);
+    }
+    return false;
+}
+
 void TcpSessionTransport::onNewConnection()
 {
+    // A held call stays in the server's queue (and beyond it in the system's backlog): neither taken nor refused.
+    if (m_rule == CallerRule::Held)
+        return;
     bool requested = false;
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        if (!admitted(*socket)) {
+            const QString from = addressText(socket->peerAddress());
+            qCWarning(lcSession).noquote()
+                << "call from" << from << "turned away: only" << m_caller.toString() << "may call";
+            socket->abort();
+            socket->deleteLater();
+            emit callerTurnedAway(from);
+            continue;
+        }
         // One terminal at a time: later callers are turned away.
         if (m_pending || m_socket) {
             socket->abort();

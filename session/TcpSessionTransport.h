@@ -4,6 +4,7 @@
 #include "session/SessionTransport.h"
 
 #include <QAbstractSocket>
+#include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 
@@ -26,6 +27,7 @@ public:
     bool accept() override;
     void send(const QByteArray& bytes) override;
     void close() override;
+    void setCallerRule(CallerRule rule, const QString& address = QString()) override;
     SocketStateNumber state() const override { return m_state; }
     QString remoteHostAddress() const override;
     QString localAddress() const override;
@@ -40,11 +42,14 @@ private:
     void onDisconnected();
     void onSocketError(QAbstractSocket::SocketError error);
     void release(QPointer<QTcpSocket>& socket);
+    bool admitted(const QTcpSocket& socket) const;
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_pending; // a call not yet accepted
     QPointer<QTcpSocket> m_socket;  // the accepted call
     SocketStateNumber m_state = SocketStateNumber::Closed;
+    CallerRule m_rule = CallerRule::Anyone;
+    QHostAddress m_caller; // the one address OnlyFrom takes
     QString m_error;
     int m_lingerMs; // a closed socket whose last bytes the peer never takes is dropped after this time
 };

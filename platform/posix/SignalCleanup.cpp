@@ -216,8 +216,9 @@ void killChildGroupsLeft(const Groups& groups)
     }
     // Whatever still belongs to a group (helpers that outlived their leader, or the leader itself) goes; a group
     // that ended is gone and the call fails.
+    // A group whose leader was reaped meanwhile (by another thread) is no longer ours to signal.
     for (const pid_t g : groups) {
-        if (g > 0 && ::kill(-g, 0) == 0)
+        if (g > 0 && isChildGroupRemembered(g) && ::kill(-g, 0) == 0)
             ::kill(-g, SIGKILL);
     }
 }
@@ -302,6 +303,17 @@ void forgetChildGroup(pid_t group)
         if (slot.load() == group)
             slot.store(0);
     }
+}
+
+bool isChildGroupRemembered(pid_t group)
+{
+    if (group <= 0)
+        return false;
+    for (const std::atomic<pid_t>& slot : g_groups) {
+        if (slot.load() == group)
+            return true;
+    }
+    return false;
 }
 
 void prepareStopResult(const std::string& path, const std::array<std::string, 3>& contents)

@@ -27,8 +27,11 @@ void forgetTemporary(const char* path);
 
 // A child that leads its own process group (pppd): the handler sends the group SIGTERM, so it does not outlive
 // a process that had no time to hang it up, and SIGKILL when its leader still runs kChildGroupTermWaitMs later.
+// A group is forgotten before its leader is reaped (platform/ProcessRunner), so the handler never signals an id
+// the system may have given to another program.
 void rememberChildGroup(pid_t group);
 void forgetChildGroup(pid_t group);
+bool isChildGroupRemembered(pid_t group);
 inline constexpr int kChildGroupTermWaitMs = 1000;
 
 // The unattended run's result file as a signal that ends the process leaves it. The handler may only write bytes

@@ -1129,6 +1129,7 @@ TEST_P(LongWaitBatchEndToEndSlowPut, ResultFollowsWhatTheTerminalTook)
 {
     const SlowPutCase& row = GetParam();
     const QHostAddress terminalAddress{QLatin1String(row.terminalAddress)};
+    m_pppd.setRemoteAddress(terminalAddress.toString()); // the link's peer, from which the terminal calls
     jvztest::FtpServerFixture::Options options = terminalFtp();
     options.host = terminalAddress.toString();
     options.maxSeconds = 280;
@@ -1181,5 +1182,110 @@ TEST_P(LongWaitBatchEndToEndSlowPut, ResultFollowsWhatTheTerminalTook)
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, LongWaitBatchEndToEndSlowPut, ::testing::ValuesIn(kSlowPuts), jvztest::RowName{});
+
+} // namespace
+
+namespace {
+
+// On a dial-up link the session's call is taken only from the link's peer (pppd reports 127.0.0.2, where the
+// terminal calls from). A stranger who calls first, on whichever local address the program listens on, is turned
+// away at once with nothing sent to it, and the run goes on waiting for the terminal, whose load goes through.
+struct StrangerCase {
+    const char* what;
+    const char* listenAddress; // IP_LocalAddress; empty: every address, as shipped
+    const char* strangerCalls; // the address the stranger calls
+    bool programFile;          // the real program file, else the batch host in this process
+};
+
+void PrintTo(const StrangerCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+const StrangerCase kStrangers[] = {
+    {"stranger calls another address of a program listening on every address", "", "127.0.0.5", false},
+    {"stranger calls the configured address", "127.0.0.1", "127.0.0.1", false},
+    {"stranger calls the program file listening on every address", "", "127.0.0.5", true},
+};
+
+class BatchEndToEndStranger : public BatchEndToEnd, public ::testing::WithParamInterface<StrangerCase> {};
+
+TEST_P(BatchEndToEndStranger, IsTurnedAwayAndTheTerminalGetsTheLoad)
+{
+    const StrangerCase& row = GetParam();
+    const QHostAddress stranger(QStringLiteral("127.0.0.9"));
+    {
+        jvz::MbFileIni ini;
+        ini.Create(m_program.folder + QStringLiteral("/JVZ.ini"));
+        ini.StringSet(QStringLiteral("Protocol"), QStringLiteral("IP_LocalAddress"), QLatin1String(row.listenAddress));
+    }
+    jvztest::FtpServerFixture ftp(terminalFtp());
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    // The stranger serves FTP too: a program that took its call would log in there.
+    jvztest::FtpServerFixture::Options strangerOptions = terminalFtp();
+    strangerOptions.host = stranger.toString();
+    jvztest::FtpServerFixture strangerFtp(strangerOptions);
+    ASSERT_TRUE(strangerFtp.start()) << strangerFtp.errorString().toStdString();
+    const QByteArray app(5000, 'a');
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
+    const QString resultFile = m_program.folder + QStringLiteral("/Stranger.txt");
+    const QStringList args{QStringLiteral("-c") + list, QStringLiteral("-n"), QStringLiteral("-r") + resultFile};
+
+    // The stranger plays a terminal: it introduces itself and waits for the program's answer, which never comes.
+    jvztest::ScriptedTerminalPeer intruder({Step::send(jvztest::terminalIdentification("M40")), Step::expectClosed()});
+    jvztest::ScriptedTerminalPeer terminal(downloadSession(0));
+    bool strangerCalled = false;
+    bool terminalCalled = false;
+    const auto play = [&] {
+        if (!strangerCalled && m_pppd.pid() > 0) {
+            strangerCalled = true;
+            intruder.start(QHostAddress(QLatin1String(row.strangerCalls)), m_program.sessionPort, stranger);
+        }
+        // The terminal calls only once the stranger was turned away: its call came first.
+        if (strangerCalled && !terminalCalled && intruder.isFinished()) {
+            terminalCalled = true;
+            terminal.start(kProgramAddress, m_program.sessionPort, kTerminalAddress);
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray log;
+    if (row.programFile) {
+        QProcess jvz;
+        jvz.setWorkingDirectory(m_program.folder);
+        jvz.start(m_program.folder + QStringLiteral("/JVZ"), args);
+        ASSERT_TRUE(jvz.waitForStarted(30000));
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                play();
+                return jvz.state() != QProcess::Running;
+            },
+            kRunBoundMs);
+        log = jvz.readAllStandardError();
+        ASSERT_TRUE(ended) << log.toStdString();
+        EXPECT_EQ(jvz.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(jvz.exitCode(), 0) << log.toStdString();
+    } else {
+        const auto o = m_program.runInProcess(args, play);
+        log = o.err;
+        ASSERT_TRUE(o.ended) << log.toStdString();
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(intruder.waitFinished(5000));
+    EXPECT_TRUE(intruder.succeeded()) << "turned away: " << intruder.failure().toStdString();
+    EXPECT_EQ(intruder.received(), QByteArray()) << "nothing is sent to the stranger";
+    EXPECT_TRUE(terminal.waitFinished(5000)) << terminal.failure().toStdString();
+    EXPECT_TRUE(terminal.succeeded()) << terminal.failure().toStdString();
+    const std::string result = jvztest::readFileBytes(resultFile.toStdString());
+    std::cout << row.what << ": run " << elapsed << " ms; result:\n" << result << std::endl;
+    EXPECT_EQ(result, "0\r\n\r\n") << log.toStdString();
+    EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")), app);
+    EXPECT_TRUE(log.contains("127.0.0.9")) << "the stranger's call is logged: " << log.toStdString();
+    EXPECT_EQ(strangerFtp.commands(), QByteArrayList()) << "the FTP session went to the terminal alone";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, BatchEndToEndStranger, ::testing::ValuesIn(kStrangers), jvztest::RowName{});
 
 } // namespace

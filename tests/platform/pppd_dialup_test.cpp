@@ -1,3 +1,4 @@
+#include "RowName.h"
 #include "ScopedPath.h"
 #include "StandInPppd.h"
 #include "noqt/TestEnv.h"
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <poll.h>
@@ -74,8 +76,8 @@ TEST_F(PppDialerTest, DialComesUpWithBothAddressesAndHangsUp)
 {
     const PppLinkResult r = dialer().dial(request());
     ASSERT_EQ(r.error, 0) << describe(static_cast<DialError>(r.error)) << r.lastLogLine.toStdString();
-    EXPECT_EQ(r.localAddress, QStringLiteral("10.64.64.1"));
-    EXPECT_EQ(r.remoteAddress, QStringLiteral("10.64.64.2"));
+    EXPECT_EQ(r.localAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(r.remoteAddress, QStringLiteral("127.0.0.2"));
     EXPECT_EQ(dialer().state(), kLinkStateUp);
     EXPECT_EQ(dialer().activeEntry(), QStringLiteral("JVZ Connection"));
     EXPECT_EQ(dialer().pid(), m_pppd.pid());
@@ -326,6 +328,120 @@ TEST_F(PppDialerTest, PidFileNamingAnotherProcessNeverSignalsIt)
     }
     bystander->sendSignal(SIGKILL, SignalTarget::Process);
     EXPECT_TRUE(bystander->waitForEnd(2000));
+}
+
+// The stop-signal handler ends pppd's group when the program dies without hanging up. Once pppd is reaped its
+// group id may go to another program at any time: the group is off the handler's list by then, whoever reaped it.
+struct ReapRow {
+    const char* what;
+    const char* mode;                               // the stand-in's mode
+    std::function<void(PppDialer&, long long)> end; // ends pppd and reaps it through the dialer
+};
+
+class PppdGroupForgotten : public PppDialerTest, public ::testing::WithParamInterface<ReapRow> {};
+
+TEST_P(PppdGroupForgotten, OnceReaped)
+{
+    const ReapRow& row = GetParam();
+    m_pppd.setMode(QLatin1String(row.mode));
+    const PppLinkResult r = dialer().dial(request());
+    const auto pid = static_cast<pid_t>(m_pppd.pid());
+    ASSERT_GT(pid, 1);
+    if (r.error == 0) {
+        EXPECT_TRUE(jvzio::isChildGroupRemembered(pid)) << "a running pppd's group is ended by a fatal signal";
+    }
+    row.end(dialer(), pid);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) << "pppd was reaped";
+    EXPECT_FALSE(jvzio::isChildGroupRemembered(pid));
+    EXPECT_EQ(dialer().hangUp(), 0);
+    EXPECT_FALSE(jvzio::isChildGroupRemembered(pid));
+}
+
+const ReapRow kReapRows[] = {
+    {"link dropped by pppd and read as down", "up",
+     [](PppDialer& d, long long pid) {
+         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGTERM), 0);
+         QElapsedTimer t;
+         t.start();
+         while (d.state() == kLinkStateUp && t.elapsed() < 10000)
+             QThread::msleep(10);
+         // No hang-up yet: the state query alone reaped pppd.
+     }},
+    {"pppd killed and the link read as down", "up-ignore-term",
+     [](PppDialer& d, long long pid) {
+         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+         QElapsedTimer t;
+         t.start();
+         while (d.state() == kLinkStateUp && t.elapsed() < 10000)
+             QThread::msleep(10);
+     }},
+    {"hang-up", "up", [](PppDialer& d, long long) { EXPECT_EQ(d.hangUp(), 0); }},
+    {"dial refused by pppd", "fail:10", [](PppDialer&, long long) {}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, PppdGroupForgotten, ::testing::ValuesIn(kReapRows), jvztest::RowName{});
+
+// The same rule for any child whose group ends with the program, whichever call reaps it.
+struct ChildReapRow {
+    const char* what;
+    std::function<void(std::unique_ptr<ChildProcess>&)> reap;
+};
+
+class ChildGroupForgotten : public ::testing::TestWithParam<ChildReapRow> {};
+
+TEST_P(ChildGroupForgotten, WhereTheChildIsReaped)
+{
+    PosixProcessRunner runner;
+    ProcessSpec spec;
+    spec.program = QStringLiteral("sleep");
+    spec.arguments = QStringList{QStringLiteral("30")};
+    spec.ownProcessGroup = true;
+    spec.groupEndsWithProgram = true;
+    std::unique_ptr<ChildProcess> child = runner.start(spec);
+    ASSERT_TRUE(child);
+    const auto pid = static_cast<pid_t>(child->pid());
+    EXPECT_TRUE(jvzio::isChildGroupRemembered(pid));
+    ASSERT_TRUE(child->sendSignal(SIGKILL, SignalTarget::Group));
+    // Ended but not reaped: still a zombie, so its id cannot be given to anyone yet.
+    pollfd p{child->endNotifyFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    GetParam().reap(child);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) << "reaped";
+    EXPECT_FALSE(jvzio::isChildGroupRemembered(pid));
+}
+
+const ChildReapRow kChildReapRows[] = {
+    {"isRunning", [](std::unique_ptr<ChildProcess>& c) { EXPECT_FALSE(c->isRunning()); }},
+    {"waitForEnd", [](std::unique_ptr<ChildProcess>& c) { EXPECT_TRUE(c->waitForEnd(1000)); }},
+    {"exitStatus", [](std::unique_ptr<ChildProcess>& c) { EXPECT_EQ(c->exitStatus(), 128 + SIGKILL); }},
+    {"dropped object", [](std::unique_ptr<ChildProcess>& c) { c.reset(); }},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, ChildGroupForgotten, ::testing::ValuesIn(kChildReapRows), jvztest::RowName{});
+
+// A child left running when its object went is reaped by the orphan sweep; its group stays ended by a fatal
+// signal until then, and no longer after.
+TEST(ChildGroupForgottenOrphan, ByTheOrphanSweep)
+{
+    PosixProcessRunner runner;
+    ProcessSpec spec;
+    spec.program = QStringLiteral("sleep");
+    spec.arguments = QStringList{QStringLiteral("30")};
+    spec.ownProcessGroup = true;
+    spec.groupEndsWithProgram = true;
+    std::unique_ptr<ChildProcess> child = runner.start(spec);
+    ASSERT_TRUE(child);
+    const auto pid = static_cast<pid_t>(child->pid());
+    child.reset();
+    EXPECT_TRUE(jvzio::isChildGroupRemembered(pid)) << "still running: still ours";
+    ASSERT_EQ(::kill(-pid, SIGKILL), 0);
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && t.elapsed() < 5000) {
+        PosixProcessRunner::reapOrphans();
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    EXPECT_FALSE(jvzio::isChildGroupRemembered(pid));
 }
 
 } // namespace

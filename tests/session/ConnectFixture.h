@@ -72,6 +72,20 @@ public:
         }
         return true;
     }
+    void setCallerRule(jvz::CallerRule rule, const QString& a) override
+    {
+        switch (rule) {
+        case jvz::CallerRule::Anyone:
+            m_events << QStringLiteral("callers: anyone");
+            break;
+        case jvz::CallerRule::Held:
+            m_events << QStringLiteral("callers: held");
+            break;
+        case jvz::CallerRule::OnlyFrom:
+            m_events << QStringLiteral("callers: only ") + a;
+            break;
+        }
+    }
     void setLinkUp(bool up) override { linkUp = up; }
     void armFirstAnswerTimer() override { m_events << QStringLiteral("arm answer timer"); }
     void afterConnectCommands() override { m_events << QStringLiteral("after connect"); }

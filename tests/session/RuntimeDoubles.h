@@ -242,6 +242,11 @@ public:
         ++closes;
         m_state = jvz::SocketStateNumber::Closed;
     }
+    void setCallerRule(jvz::CallerRule rule, const QString& address = QString()) override
+    {
+        callerRule = rule;
+        callerAddress = address;
+    }
     jvz::SocketStateNumber state() const override { return m_state; }
     QString remoteHostAddress() const override { return QStringLiteral("127.0.0.2"); }
     QString localAddress() const override { return QStringLiteral("127.0.0.1"); }
@@ -264,6 +269,8 @@ public:
     QByteArray sent;
     int accepts = 0;
     int closes = 0;
+    jvz::CallerRule callerRule = jvz::CallerRule::Anyone;
+    QString callerAddress;
 
 private:
     jvz::SocketStateNumber m_state = jvz::SocketStateNumber::Closed;

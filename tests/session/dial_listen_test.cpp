@@ -6,7 +6,9 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
+#include <deque>
 #include <gtest/gtest.h>
+#include <vector>
 
 using jvz::BatchCode;
 using jvz::ConnectionState;
@@ -313,6 +315,48 @@ TEST(RouteLauncher, RealLauncherStartsTheScriptAndGivesItsId)
         QThread::msleep(20);
     EXPECT_EQ(jvztest::readFileBytes(marker.toStdString()), "routed\n");
     EXPECT_FALSE(jvz::detachedRouteLauncher()(str("/nonexistent/shell"), {script}, folder).has_value());
+}
+
+// A dial-up link takes the session's call only from the link's peer: no call is taken, nor refused, until the
+// dial has said who that is.
+TEST_F(DialListenTest, CallsAreHeldUntilTheDialNamesTheLinksPeer)
+{
+    f.sequence->TerminalConnect(false);
+    ASSERT_EQ(f.batch.gErrorCode, 0) << f.batch.gErrorText.toStdString();
+    EXPECT_EQ(f.events.filter(QRegularExpression(str("^(callers|listen|dial|arm)"))),
+              (QStringList{str("callers: held"), str("listen 127.0.0.1:6000"), str("dial /dev/ttyJVZ0"),
+                           str("callers: only 10.64.64.2"), str("arm answer timer")}));
+}
+
+// The box of a failed dial shows only once the session socket is closed (the box's own event loop would
+// otherwise let a call in), and the sequence still tells every failed dial.
+TEST_F(DialListenTest, FailedDialClosesTheSocketBeforeItsBox)
+{
+    const struct {
+        const char* what;
+        std::deque<int32_t> dials;
+        std::vector<size_t> boxesAtEachClose;
+        const char* lastBox;
+    } cases[] = {
+        {"dial refused", {19}, {0}, "Connection: RAS error number 19\r\n"},
+        {"port in the way, then refused on the retry", {7, 10}, {0, 1, 2}, "Connection: RAS error number 10\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectFixture g;
+        g.batch.gBatchMode = false;
+        g.phonebook.modems = QStringLiteral("ttyJVZ0,");
+        g.link.results = c.dials;
+        std::vector<size_t> boxesAtClose;
+        g.host.onCloseLink = [&] { boxesAtClose.push_back(g.notifier.shown.size()); };
+        g.sequence->TerminalConnect(false);
+        EXPECT_EQ(boxesAtClose, c.boxesAtEachClose);
+        ASSERT_EQ(g.notifier.shown.size(), c.dials.size());
+        EXPECT_TRUE(g.notifier.shown.back().text.startsWith(QLatin1String(c.lastBox)))
+            << g.notifier.shown.back().text.toStdString();
+        EXPECT_EQ(g.notifier.shown.back().icon, jvz::MessageIcon::Critical);
+        EXPECT_EQ(g.batch.code(), BatchCode::PppLinkFailed);
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "FakeNotifier.h"
+#include "Paths.h"
+#include "ScopedPath.h"
 #include "StandInPppd.h"
 #include "core/BatchErrorCode.h"
+#include "core/MBLanguages.h"
 #include "core/MbFileIni.h"
 #include "noqt/TestEnv.h"
 #include "session/PrivatePhonebook.h"
@@ -8,6 +11,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace jvz;
 
@@ -131,9 +135,9 @@ TEST_F(DialUpTest, ConnectDialsTheEntrysPortAndTracesTheAddresses)
     EXPECT_EQ(m_error.gErrorCode, 0);
     EXPECT_TRUE(m_notifier.shown.empty());
     EXPECT_EQ(m_ras.GetRasConnectionState(), kLinkStateUp);
-    EXPECT_EQ(m_ras.lastDial().remoteAddress, QStringLiteral("10.64.64.2"));
-    EXPECT_EQ(m_trace, (QStringList{QStringLiteral("local  IP address 10.64.64.1"),
-                                    QStringLiteral("remote IP address 10.64.64.2")}));
+    EXPECT_EQ(m_ras.lastDial().remoteAddress, QStringLiteral("127.0.0.2"));
+    EXPECT_EQ(m_trace, (QStringList{QStringLiteral("local  IP address 127.0.0.1"),
+                                    QStringLiteral("remote IP address 127.0.0.2")}));
 
     const QStringList args = m_pppd.arguments();
     EXPECT_EQ(args.mid(0, 5),
@@ -257,6 +261,83 @@ TEST(DialUpTexts, DialTimeoutSetting)
         file.Create(ini);
         EXPECT_EQ(dialTimeoutMs(file), c.ms) << (c.value ? c.value : "absent");
     }
+}
+
+// The connect sequence shows the box of a failed dial itself, once the session socket is closed: the dial only
+// leaves it, in the window's language. The result keeps the text scripts read, whatever the language.
+TEST_F(DialUpTest, FailedDialLeavesItsBoxInTheWindowsLanguage)
+{
+    const struct {
+        const char* what;
+        int16_t language;
+        const char* mode; // nullptr: no pppd on the search path
+        const char* box;
+        const char* result;
+    } cases[] = {
+        {"port not openable, English", 1, "fail:7",
+         "Connection: RAS error number 7\r\nthe serial port could not be opened",
+         "Connection: RAS error number 7\r\nthe serial port could not be opened"},
+        {"port not openable, French", 2, "fail:7",
+         "Connexion : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 7\r\nle port s\u00e9rie n'a pas pu \u00eatre "
+         "ouvert",
+         "Connection: RAS error number 7\r\nle port s\u00e9rie n'a pas pu \u00eatre ouvert"},
+        {"no pppd, French", 2, nullptr,
+         "Connexion : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 100\r\npppd est introuvable dans le chemin de "
+         "recherche",
+         "Connection: RAS error number 100\r\npppd est introuvable dans le chemin de recherche"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MBLanguages language;
+        language.init(jvztest::binDir() + QStringLiteral("/JVZ.lng"), c.language);
+        std::optional<jvztest::ScopedPath> noPppd;
+        if (c.mode)
+            m_pppd.setMode(QLatin1String(c.mode));
+        else
+            noPppd.emplace(QString::fromStdString(jvztest::makeScratchDir("no-pppd")));
+        m_notifier.shown.clear();
+        m_error.reset();
+        EXPECT_FALSE(m_ras.RasConnect(QStringLiteral("JVZ Connection"), QStringLiteral("pppuser"),
+                                      QStringLiteral("905173-secret"), false, m_error, QString(), m_rasResult,
+                                      &language, RasFunctions::FailureBox::LeftToCaller));
+        EXPECT_TRUE(m_notifier.shown.empty()) << "the caller shows the box";
+        EXPECT_EQ(m_ras.failureBox(), QString::fromUtf8(c.box));
+        EXPECT_EQ(m_ras.failureBoxIcon(), MessageIcon::Critical);
+        EXPECT_EQ(m_error.gErrorCode, -8);
+        EXPECT_EQ(m_error.gErrorText, QString::fromUtf8(c.result));
+
+        // A quiet dial (a batch run) leaves no box either.
+        EXPECT_FALSE(m_ras.RasConnect(QStringLiteral("JVZ Connection"), QStringLiteral("pppuser"),
+                                      QStringLiteral("905173-secret"), true, m_error, QString(), m_rasResult, &language,
+                                      RasFunctions::FailureBox::LeftToCaller));
+        EXPECT_TRUE(m_ras.failureBox().isEmpty());
+    }
+}
+
+// Every error number the dialer reports has its own text in both languages, and the hang-up's box reads them.
+TEST(DialUpTexts, EveryDialErrorHasItsTextInBothLanguages)
+{
+    MBLanguages english;
+    english.init(jvztest::binDir() + QStringLiteral("/JVZ.lng"), 1);
+    MBLanguages french;
+    french.init(jvztest::binDir() + QStringLiteral("/JVZ.lng"), 2);
+    int known = 0;
+    for (int32_t n = 1; n < 1000; ++n) {
+        if (!dialErrorFromNumber(n))
+            continue;
+        ++known;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(RasFunctions::RasErrorText(n, &english), RasFunctions::RasErrorText(n));
+        const QString fr = RasFunctions::RasErrorText(n, &french);
+        EXPECT_FALSE(fr.isEmpty());
+        EXPECT_NE(fr, RasFunctions::RasErrorText(n)) << "the French text is the language file's own";
+    }
+    EXPECT_GT(known, 0);
+    EXPECT_EQ(RasFunctions::hangUpFailureText(107, &english),
+              QStringLiteral("HangUp: RAS error number 107\r\npppd could not be stopped"));
+    EXPECT_EQ(RasFunctions::hangUpFailureText(107, &french),
+              QString::fromUtf8("Raccrochage : erreur d'acc\u00e8s \u00e0 distance num\u00e9ro 107\r\npppd n'a pas pu "
+                                "\u00eatre arr\u00eat\u00e9"));
 }
 
 } // namespace

@@ -496,8 +496,8 @@ TEST_P(HangUp, KeepsTheLineDownForTheMinimumTime)
     EXPECT_EQ(w.world.window.linkStatus == QStringLiteral("<PPPState><PPP_Disconnected>"), row.result == 0);
     ASSERT_EQ(w.world.notifier.shown.size(), row.box ? 1u : 0u);
     if (row.box) {
-        EXPECT_EQ(w.world.notifier.shown[0].text, QStringLiteral("HangUp: RAS error number 6\r\n") +
-                                                      QString::fromLatin1(describe(DialError::PortNotLocked)));
+        // The box's head and the error's text come from the window's language.
+        EXPECT_EQ(w.world.notifier.shown[0].text, QStringLiteral("<MSG_HangUpFailed>6\r\n<MSG_DialError6>"));
     }
 }
 

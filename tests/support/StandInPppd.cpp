@@ -33,11 +33,17 @@ StandInPppd::~StandInPppd()
     qputenv("PATH", m_savedPath);
     qunsetenv("PPPD_STANDIN_RECORD");
     qunsetenv("PPPD_STANDIN_MODE");
+    qunsetenv("PPPD_STANDIN_REMOTE");
 }
 
 void StandInPppd::setMode(const QString& mode)
 {
     qputenv("PPPD_STANDIN_MODE", mode.toUtf8());
+}
+
+void StandInPppd::setRemoteAddress(const QString& address)
+{
+    qputenv("PPPD_STANDIN_REMOTE", address.toUtf8());
 }
 
 QStringList StandInPppd::arguments() const

@@ -17,6 +17,9 @@ public:
 
     // "up", "up-ignore-term", "hang" or "fail:N" (see the script).
     void setMode(const QString& mode);
+    // The link's peer address the stand-in reports (127.0.0.2 unless set): the program takes the session's call
+    // only from there.
+    void setRemoteAddress(const QString& address);
     QString recordFolder() const { return m_record; }
 
     // What the last started stand-in recorded; empty before any start.

@@ -139,7 +139,7 @@ TEST(SessionSocket, ListensOnThePortTypedInTheConnectionBar)
     jvztest::press(Qt::Key_F4);
     EXPECT_TRUE(jvztest::waitUntil([&] { return taken(typedPort); }, 10000)) << window.traceBox().text().toStdString();
     EXPECT_FALSE(taken(settingsPort));
-    EXPECT_TRUE(window.traceBox().text().contains(QStringLiteral("remote IP address 10.64.64.2")))
+    EXPECT_TRUE(window.traceBox().text().contains(QStringLiteral("remote IP address 127.0.0.2")))
         << window.traceBox().text().toStdString();
     // The quit takes the link down.
     EXPECT_TRUE(window.close());
