@@ -1,0 +1,410 @@
+// How long the window's event loop goes unanswered on its busiest roads (a timing program, not a test). The window
+// is the one the program assembles, offscreen, with its own connect sequence: the machine's ports scanned through
+// the program folder's libYeldrin.so, the link dialled through the stand-in pppd (tests/support/standin), the
+// terminal played on loopback (FTP on 127.0.0.3 port 21, the session peer calling from there). A 5 ms timer of the
+// window's thread ticks from the user's key to the end of what it started; the figure is its worst lateness (the
+// longest gap between two ticks less the 5 ms), the largest over the rounds, with the median beside it.
+//
+//     ninja -C build jvz_window_latency_bench
+//     unshare -n bash -c 'ip link set lo up; build/bench/jvz_window_latency_bench'
+//         [--gtest_filter='WindowLatency.Connect*'] with JVZ_BENCH_ROUNDS=3 (rounds per situation) and
+//         JVZ_BENCH_DIAL_S=10 (how long the slow dial takes)
+//
+// Root is needed for port 21. Each situation builds a fresh window. The machine's tty count is printed: the connect
+// scans every tty of the machine.
+
+#include "../tests/app/TerminalWindow.h"
+#include "../tests/app/InProcessBatch.h"
+#include "ProgramFolderCopy.h"
+#include "StandInPppd.h"
+#include "TestPty.h"
+#include "core/MbFileIni.h"
+#include "core/PerUserFolder.h"
+#include "core/Settings.h"
+#include "platform/PppDialer.h"
+#include "platform/ProcessRunner.h"
+#include "platform/SerialPortInventory.h"
+#include "session/PrivatePhonebook.h"
+#include "workspace/ui/MainWindowControls.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+using namespace jvz;
+using jvztest::focus;
+using jvztest::press;
+using jvztest::rowsOf;
+
+namespace {
+
+constexpr int kTickMs = 5;
+constexpr int kBoundMs = 120000;
+const QHostAddress kTerminal(QStringLiteral("127.0.0.3"));
+const QHostAddress kProgram(QStringLiteral("127.0.0.1"));
+
+int envNumber(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    const int value = text ? std::atoi(text) : 0;
+    return value > 0 ? value : fallback;
+}
+
+// The window thread's 5 ms timer: the longest gap between two of its ticks, from start() to stop().
+class Lateness {
+public:
+    Lateness()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            if (now - m_last > m_longest) {
+                m_longest = now - m_last;
+                m_longestAt = m_last;
+            }
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start(kTickMs);
+    }
+    // The worst lateness in ms, and the time since start().
+    std::pair<qint64, qint64> stop()
+    {
+        m_timer.stop();
+        if (m_clock.elapsed() - m_last > m_longest) {
+            m_longest = m_clock.elapsed() - m_last;
+            m_longestAt = m_last;
+        }
+        if (std::getenv("JVZ_BENCH_VERBOSE"))
+            std::printf("  round: worst gap %lld ms from %lld ms\n", static_cast<long long>(m_longest),
+                        static_cast<long long>(m_longestAt));
+        return {std::max<qint64>(0, m_longest - kTickMs), m_clock.elapsed()};
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    qint64 m_longestAt = 0;
+
+public:
+    // Where the longest gap began, in ms since start().
+    qint64 longestAt() const { return m_longestAt; }
+};
+
+std::size_t ttyCount()
+{
+    std::size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/sys/class/tty", ec); it != std::filesystem::directory_iterator();
+         ++it)
+        ++n;
+    return n;
+}
+
+void report(const char* situation, std::vector<qint64> late, std::vector<qint64> took)
+{
+    std::sort(late.begin(), late.end());
+    std::sort(took.begin(), took.end());
+    std::printf("[ figure ] %s: worst lateness %lld ms (median of %zu rounds %lld ms); took %lld ms (median); "
+                "%zu ttys\n",
+                situation, static_cast<long long>(late.back()), late.size(),
+                static_cast<long long>(late[late.size() / 2]), static_cast<long long>(took[took.size() / 2]),
+                ttyCount());
+    std::fflush(stdout);
+}
+
+// The terminal identifies itself as an M40, asks for the download and authorises it; each relist of the window
+// ends the activity and asks for it again, and is authorised again.
+QList<jvztest::ScriptedTerminalPeer::Step> terminalSteps()
+{
+    using Step = jvztest::ScriptedTerminalPeer::Step;
+    using jvztest::bytes;
+    const Step authorised = Step::send(bytes({33, 27, 0}) + "DOWNLOAD   SWAP           ");
+    QList<Step> steps = {Step::send(jvztest::terminalIdentification("M40")), Step::expect(jvztest::ownIdentification()),
+                         Step::send(bytes({17, 1, 0})), Step::expect(bytes({32, 1, 1})), authorised};
+    for (int relist = 0; relist < 4; ++relist)
+        steps << Step::expect(bytes({34, 1, 0})) << Step::send(bytes({34, 1, 0})) << Step::expect(bytes({32, 1, 1}))
+              << authorised;
+    return steps << Step::wait(600000);
+}
+
+// The window as the program assembles it, over a copy of the program folder, its own connect sequence dialling
+// the stand-in pppd on a pty of the test's and scanning the machine's ports.
+class BenchWindow {
+public:
+    explicit BenchWindow(const QString& pppdMode)
+    {
+        makeTerminal();
+        pppd.setMode(pppdMode);
+    }
+
+    ~BenchWindow()
+    {
+        if (world.assembly)
+            world.assembly->session().CloseFtpSession();
+        transport.close();
+    }
+
+    void makeTerminal()
+    {
+        jvztest::FtpServerFixture::Options o;
+        o.host = kTerminal.toString();
+        o.port = 21;
+        o.user = "ftpuser";
+        o.password = "905173";
+        o.maxSeconds = 600;
+        ftp = std::make_unique<jvztest::FtpServerFixture>(o);
+    }
+
+    // terminalFiles: how many more files the terminal's \SWAP\ holds.
+    void start(int terminalFiles)
+    {
+        ASSERT_TRUE(ftp->start()) << ftp->errorString().toStdString();
+        ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=900000000\r\n"));
+        ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\DIAG.DIA"), "diagnostic"));
+        for (int i = 0; i < terminalFiles; ++i)
+            ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\F%1.SGN").arg(i, 5, 10, QLatin1Char('0')), "s"));
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(kProgram, 0));
+        sessionPort = probe.serverPort();
+        probe.close();
+
+        ASSERT_TRUE(jvztest::copyProgramFolder(world.folder));
+        MbFileIni ini;
+        ini.Create(world.folder + QStringLiteral("/JVZ.ini"));
+        const struct {
+            const char* section;
+            const char* key;
+            QString value;
+        } keys[] = {
+            {"Options", "EnumUSB", QStringLiteral("Yes")},
+            {"Options", "NTProtocol", QStringLiteral("yes")},
+            {"WarningMsg", "DisplayMsg", QStringLiteral("No")},
+            {"Protocol", "ConnectionName", QStringLiteral("JVZ Connection")},
+            {"Protocol", "IP_LocalAddress", kProgram.toString()},
+            {"Protocol", "IP_Port", QString::number(sessionPort)},
+            {"Protocol", "WaitingDcxTime", QStringLiteral("0")},
+            {"Protocol", "PPP_DialTimeout", QStringLiteral("60")},
+            {"Protocol", "FTP_UserName", QStringLiteral("ftpuser")},
+            {"Protocol", "FTP_Password", QStringLiteral("905173")},
+        };
+        for (const auto& k : keys)
+            ini.StringSet(QLatin1String(k.section), QLatin1String(k.key), k.value);
+        ASSERT_FALSE(pty.name().isEmpty());
+        jvztest::writeFileBytes((world.folder + QStringLiteral("/ras/rasphone2000.pbk")).toStdString(),
+                                "[JVZ Connection]\r\nPort=" + pty.name().toStdString() +
+                                    "\r\nConnectBPS=115200\r\nHwFlowControl=0\r\n");
+
+        AppSettings& s = world.settings;
+        s.gIniFile->Create(s.gIniPath);
+        LoadOptions(s, *s.gIniFile);
+        LoadProtocolSettings(s, world.batch, *s.gIniFile);
+        s.gFtpUserName = QStringLiteral("ftpuser");
+        s.gFtpPassword = QStringLiteral("905173");
+        UdevSerialPortInventory machine;
+        world.ports.setPorts(WithStandInPort(machine, pty.name().toStdString()).ports().value());
+        PrivatePhonebook phonebook(s.gProgramFolder, world.ports);
+        phonebook.FindModemPorts();
+        world.state.link.gModemPorts = phonebook.gModemPorts;
+        world.batch.gSerialLink = true;
+
+        timings = jvztest::shortProgramTimings();
+        timings.firstAnswerMs = kBoundMs;
+        world.timings = timings;
+        world.realFtp = &client;
+        world.realTransport = &transport;
+        world.realClock = &clock;
+        world.realRunner = &processes;
+        world.realDialUp = &dialer;
+        window = &world.build();
+        window->resize(1100, 700);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    // F4 from the terminal list; the peer calls once the link is up. Returns once the terminal list stands.
+    void connect()
+    {
+        focus(window->controls().listView2);
+        press(Qt::Key_F4);
+        peer.start(kProgram, sessionPort, kTerminal);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(window->controls().listView2).contains(QStringLiteral("DIAG.DIA")); },
+                                    kBoundMs))
+            << peer.failure().toStdString() << " " << window->traceBox().text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->commands().isBusy(); }, kBoundMs));
+    }
+
+    std::unique_ptr<jvztest::FtpServerFixture> ftp;
+    jvztest::StandInPppd pppd;
+    jvztest::TestPty pty;
+    jvztest::ScriptedTerminalPeer peer{terminalSteps()};
+    RuntimeTimings timings;
+    PosixProcessRunner processes;
+    PppDialer dialer{processes, GetAppDataDir(), timings.ppp};
+    CurlFtpClient client{timings.ftp};
+    SteadyClock clock;
+    TcpSessionTransport transport;
+    jvztest::MainWindowWorld world;
+    frmMainJVZ* window = nullptr;
+    quint16 sessionPort = 0;
+};
+
+int rounds()
+{
+    return envNumber("JVZ_BENCH_ROUNDS", 3);
+}
+
+// F4 to the terminal list shown: the port scans, a dial the stand-in answers at once, the session, the FTP login
+// and the first listing.
+TEST(WindowLatency, Connect)
+{
+    std::vector<qint64> late, took;
+    for (int r = 0; r < rounds(); ++r) {
+        BenchWindow w(QStringLiteral("up"));
+        ASSERT_NO_FATAL_FAILURE(w.start(0));
+        Lateness l;
+        l.start();
+        ASSERT_NO_FATAL_FAILURE(w.connect());
+        const auto [lateMs, tookMs] = l.stop();
+        late.push_back(lateMs);
+        took.push_back(tookMs);
+    }
+    report("connect", late, took);
+}
+
+// The same with a link that comes up only after JVZ_BENCH_DIAL_S seconds.
+TEST(WindowLatency, ConnectWithASlowDial)
+{
+    const int seconds = envNumber("JVZ_BENCH_DIAL_S", 10);
+    std::vector<qint64> late, took;
+    for (int r = 0; r < 1; ++r) {
+        BenchWindow w(QStringLiteral("up-after:%1").arg(seconds));
+        ASSERT_NO_FATAL_FAILURE(w.start(0));
+        Lateness l;
+        l.start();
+        ASSERT_NO_FATAL_FAILURE(w.connect());
+        const auto [lateMs, tookMs] = l.stop();
+        late.push_back(lateMs);
+        took.push_back(tookMs);
+    }
+    report(qPrintable(QStringLiteral("connect with a dial of %1 s").arg(seconds)), late, took);
+}
+
+// A folder of 100,000 files typed into the path box: until the list holds them all.
+TEST(WindowLatency, HundredThousandLocalFiles)
+{
+    constexpr int kFiles = 100000;
+    const QString folder = QDir::tempPath() + QStringLiteral("/jvz_latency_bench_100k");
+    if (QDir(folder).entryList(QDir::Files).size() != kFiles) {
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (int i = 0; i < kFiles; ++i) {
+            const QByteArray path = QFile::encodeName(folder + QStringLiteral("/file%1.M40").arg(i, 6, 10, QLatin1Char('0')));
+            const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            ASSERT_GE(fd, 0);
+            ::close(fd);
+        }
+    }
+    std::vector<qint64> late, took;
+    for (int r = 0; r < rounds(); ++r) {
+        BenchWindow w(QStringLiteral("up"));
+        ASSERT_NO_FATAL_FAILURE(w.start(0));
+        const MainWindowControls& ui = w.window->controls();
+        focus(ui.combo5);
+        ui.combo5->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), folder);
+        Lateness l;
+        l.start();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.listView1->model()->rowCount() == kFiles; }, kBoundMs));
+        const auto [lateMs, tookMs] = l.stop();
+        late.push_back(lateMs);
+        took.push_back(tookMs);
+    }
+    report("100,000 local files listed", late, took);
+}
+
+// F2 on a catalogue list of 200 files: until every file is on the terminal and the window idle again.
+TEST(WindowLatency, DownloadOfTwoHundredFiles)
+{
+    constexpr int kFiles = 200;
+    std::vector<qint64> late, took;
+    for (int r = 0; r < rounds(); ++r) {
+        BenchWindow w(QStringLiteral("up"));
+        ASSERT_NO_FATAL_FAILURE(w.start(0));
+        ASSERT_NO_FATAL_FAILURE(w.connect());
+        const QString folder = QString::fromStdString(jvztest::makeScratchDir("download200")) + u'/';
+        QByteArray list = "-eSWAP\r\n";
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = QStringLiteral("APP%1.SGN").arg(i, 3, 10, QLatin1Char('0'));
+            jvztest::writeFileBytes((folder + name).toStdString(), std::string(2048, char('a' + i % 26)));
+            list += name.toLatin1() + "\r\n";
+        }
+        jvztest::writeFileBytes((folder + QStringLiteral("LOAD.M40")).toStdString(), list.toStdString());
+        const MainWindowControls& ui = w.window->controls();
+        w.window->localExplorer()->GoToTypedPath(folder);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(ui.listView1).contains(QStringLiteral("LOAD.M40")); },
+                                    kBoundMs));
+        focus(ui.listView1);
+        jvztest::goToRow(ui.listView1, QStringLiteral("LOAD.M40"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.action(Command::Download)->isEnabled(); }, kBoundMs));
+        Lateness l;
+        l.start();
+        press(Qt::Key_F2);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !w.window->commands().isBusy() &&
+                       w.ftp->readLocal(QStringLiteral("\\SWAP\\APP199.SGN")).size() == 2048;
+            },
+            kBoundMs));
+        const auto [lateMs, tookMs] = l.stop();
+        late.push_back(lateMs);
+        took.push_back(tookMs);
+    }
+    report("download of 200 files", late, took);
+}
+
+// F5 on a terminal list of 2,000 files: until the list is read again and the window idle.
+TEST(WindowLatency, RefreshOfTwoThousandTerminalFiles)
+{
+    constexpr int kFiles = 2000;
+    std::vector<qint64> late, took;
+    for (int r = 0; r < rounds(); ++r) {
+        BenchWindow w(QStringLiteral("up"));
+        ASSERT_NO_FATAL_FAILURE(w.start(kFiles));
+        ASSERT_NO_FATAL_FAILURE(w.connect());
+        QTreeView* list = w.window->controls().listView2;
+        ASSERT_GE(list->model()->rowCount(), kFiles);
+        ASSERT_TRUE(w.ftp->putLocal(QStringLiteral("\\SWAP\\NEW.SGN"), "n"));
+        focus(list);
+        Lateness l;
+        l.start();
+        press(Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rowsOf(list).contains(QStringLiteral("NEW.SGN")) && !w.window->commands().isBusy(); },
+            kBoundMs))
+            << w.peer.failure().toStdString();
+        const auto [lateMs, tookMs] = l.stop();
+        late.push_back(lateMs);
+        took.push_back(tookMs);
+    }
+    report("refresh of 2,000 terminal files", late, took);
+}
+
+} // namespace
