@@ -14,6 +14,7 @@
 // scans every tty of the machine.
 
 #include "../tests/app/TerminalWindow.h"
+#include "../tests/app/WindowTicks.h"
 #include "../tests/app/InProcessBatch.h"
 #include "ProgramFolderCopy.h"
 #include "StandInPppd.h"
@@ -58,7 +59,9 @@ int envNumber(const char* name, int fallback)
     return value > 0 ? value : fallback;
 }
 
-// The window thread's 5 ms timer: the longest gap between two of its ticks, from start() to stop().
+// The window thread's 5 ms timer: the gaps between its ticks, from start() to stop(). A gap the machine caused (the
+// processor ran nothing of this process, other work on a shared host) is reported apart: a thread on the same
+// processor wakes every 2 ms, and its own silences are what the machine took (tests/app/WindowTicks.h).
 class Lateness {
 public:
     Lateness()
@@ -66,44 +69,57 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
-            if (now - m_last > m_longest) {
-                m_longest = now - m_last;
-                m_longestAt = m_last;
-            }
+            m_gaps.emplace_back(m_last, now);
             m_last = now;
         });
     }
     void start()
     {
-        m_clock.start();
-        m_last = 0;
-        m_longest = 0;
+        m_last = m_clock.elapsed();
+        m_gaps.clear();
         m_timer.start(kTickMs);
     }
-    // The worst lateness in ms, and the time since start().
+    // The worst lateness in ms (the machine's silences taken off), and the time since start().
     std::pair<qint64, qint64> stop()
     {
         m_timer.stop();
-        if (m_clock.elapsed() - m_last > m_longest) {
-            m_longest = m_clock.elapsed() - m_last;
-            m_longestAt = m_last;
+        const qint64 end = m_clock.elapsed();
+        m_gaps.emplace_back(m_last, end);
+        qint64 raw = 0;
+        qint64 longest = 0;
+        qint64 at = 0;
+        for (const auto& [from, to] : m_gaps) {
+            raw = std::max(raw, to - from);
+            const qint64 gap = to - from - m_machine.longestSilence(from, to);
+            if (gap > longest) {
+                longest = gap;
+                at = from;
+            }
         }
+        const qint64 started = m_gaps.front().first;
         if (std::getenv("JVZ_BENCH_VERBOSE"))
-            std::printf("  round: worst gap %lld ms from %lld ms\n", static_cast<long long>(m_longest),
-                        static_cast<long long>(m_longestAt));
-        return {std::max<qint64>(0, m_longest - kTickMs), m_clock.elapsed()};
+            std::printf("  round: worst gap %lld ms (%lld ms raw) from %lld ms\n", static_cast<long long>(longest),
+                        static_cast<long long>(raw), static_cast<long long>(at - started));
+        m_rawLateness = std::max<qint64>(0, raw - kTickMs);
+        return {std::max<qint64>(0, longest - kTickMs), end - started};
     }
+    // The worst lateness of the last round as the timer saw it, the machine's silences included.
+    qint64 rawLateness() const { return m_rawLateness; }
 
 private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-    qint64 m_longestAt = 0;
+    static QElapsedTimer started()
+    {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }
 
-public:
-    // Where the longest gap began, in ms since start().
-    qint64 longestAt() const { return m_longestAt; }
+    QElapsedTimer m_clock = started();
+    jvztest::MachineWakeups m_machine{m_clock};
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_rawLateness = 0;
+    std::vector<std::pair<qint64, qint64>> m_gaps;
 };
 
 std::size_t ttyCount()
@@ -116,15 +132,16 @@ std::size_t ttyCount()
     return n;
 }
 
-void report(const char* situation, std::vector<qint64> late, std::vector<qint64> took)
+void report(const char* situation, std::vector<qint64> late, std::vector<qint64> took, std::vector<qint64> raw)
 {
+    std::sort(raw.begin(), raw.end());
     std::sort(late.begin(), late.end());
     std::sort(took.begin(), took.end());
     std::printf("[ figure ] %s: worst lateness %lld ms (median of %zu rounds %lld ms); took %lld ms (median); "
-                "%zu ttys\n",
+                "%zu ttys; with the machine's own silences %lld ms\n",
                 situation, static_cast<long long>(late.back()), late.size(),
                 static_cast<long long>(late[late.size() / 2]), static_cast<long long>(took[took.size() / 2]),
-                ttyCount());
+                ttyCount(), static_cast<long long>(raw.back()));
     std::fflush(stdout);
 }
 
@@ -274,7 +291,7 @@ int rounds()
 // and the first listing.
 TEST(WindowLatency, Connect)
 {
-    std::vector<qint64> late, took;
+    std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
         BenchWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
@@ -284,15 +301,16 @@ TEST(WindowLatency, Connect)
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
+        raw.push_back(l.rawLateness());
     }
-    report("connect", late, took);
+    report("connect", late, took, raw);
 }
 
 // The same with a link that comes up only after JVZ_BENCH_DIAL_S seconds.
 TEST(WindowLatency, ConnectWithASlowDial)
 {
     const int seconds = envNumber("JVZ_BENCH_DIAL_S", 10);
-    std::vector<qint64> late, took;
+    std::vector<qint64> late, took, raw;
     for (int r = 0; r < 1; ++r) {
         BenchWindow w(QStringLiteral("up-after:%1").arg(seconds));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
@@ -302,8 +320,9 @@ TEST(WindowLatency, ConnectWithASlowDial)
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
+        raw.push_back(l.rawLateness());
     }
-    report(qPrintable(QStringLiteral("connect with a dial of %1 s").arg(seconds)), late, took);
+    report(qPrintable(QStringLiteral("connect with a dial of %1 s").arg(seconds)), late, took, raw);
 }
 
 // A folder of 100,000 files typed into the path box: until the list holds them all.
@@ -321,7 +340,7 @@ TEST(WindowLatency, HundredThousandLocalFiles)
             ::close(fd);
         }
     }
-    std::vector<qint64> late, took;
+    std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
         BenchWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
@@ -336,15 +355,16 @@ TEST(WindowLatency, HundredThousandLocalFiles)
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
+        raw.push_back(l.rawLateness());
     }
-    report("100,000 local files listed", late, took);
+    report("100,000 local files listed", late, took, raw);
 }
 
 // F2 on a catalogue list of 200 files: until every file is on the terminal and the window idle again.
 TEST(WindowLatency, DownloadOfTwoHundredFiles)
 {
     constexpr int kFiles = 200;
-    std::vector<qint64> late, took;
+    std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
         BenchWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
@@ -376,15 +396,16 @@ TEST(WindowLatency, DownloadOfTwoHundredFiles)
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
+        raw.push_back(l.rawLateness());
     }
-    report("download of 200 files", late, took);
+    report("download of 200 files", late, took, raw);
 }
 
 // F5 on a terminal list of 2,000 files: until the list is read again and the window idle.
 TEST(WindowLatency, RefreshOfTwoThousandTerminalFiles)
 {
     constexpr int kFiles = 2000;
-    std::vector<qint64> late, took;
+    std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
         BenchWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(kFiles));
@@ -403,8 +424,9 @@ TEST(WindowLatency, RefreshOfTwoThousandTerminalFiles)
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
+        raw.push_back(l.rawLateness());
     }
-    report("refresh of 2,000 terminal files", late, took);
+    report("refresh of 2,000 terminal files", late, took, raw);
 }
 
 } // namespace
