@@ -1,7 +1,7 @@
 // How long the window's event loop goes unanswered on its busiest roads (a timing program, not a test). The window
 // is the one the program assembles, offscreen, with its own connect sequence: the machine's ports scanned through
 // the program folder's libYeldrin.so, the link dialled through the stand-in pppd (tests/support/standin), the
-// terminal played on loopback (FTP on 127.0.0.3 port 21, the session peer calling from there). A 5 ms timer of the
+// terminal played on loopback (FTP on 127.0.0.52 port 21, the session peer calling from there). A 5 ms timer of the
 // window's thread ticks from the user's key to the end of what it started; the figure is its worst lateness (the
 // longest gap between two ticks less the 5 ms), the largest over the rounds, with the median beside it.
 //
@@ -13,20 +13,8 @@
 // Root is needed for port 21. Each situation builds a fresh window. The machine's tty count is printed: the connect
 // scans every tty of the machine.
 
-#include "../tests/app/TerminalWindow.h"
+#include "../tests/app/DialledWindow.h"
 #include "../tests/app/WindowTicks.h"
-#include "../tests/app/InProcessBatch.h"
-#include "ProgramFolderCopy.h"
-#include "StandInPppd.h"
-#include "TestPty.h"
-#include "core/MbFileIni.h"
-#include "core/PerUserFolder.h"
-#include "core/Settings.h"
-#include "platform/PppDialer.h"
-#include "platform/ProcessRunner.h"
-#include "platform/SerialPortInventory.h"
-#include "session/PrivatePhonebook.h"
-#include "workspace/ui/MainWindowControls.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,9 +36,6 @@ using jvztest::rowsOf;
 namespace {
 
 constexpr int kTickMs = 5;
-constexpr int kBoundMs = 120000;
-const QHostAddress kTerminal(QStringLiteral("127.0.0.3"));
-const QHostAddress kProgram(QStringLiteral("127.0.0.1"));
 
 int envNumber(const char* name, int fallback)
 {
@@ -145,143 +130,6 @@ void report(const char* situation, std::vector<qint64> late, std::vector<qint64>
     std::fflush(stdout);
 }
 
-// The terminal identifies itself as an M40, asks for the download and authorises it; each relist of the window
-// ends the activity and asks for it again, and is authorised again.
-QList<jvztest::ScriptedTerminalPeer::Step> terminalSteps()
-{
-    using Step = jvztest::ScriptedTerminalPeer::Step;
-    using jvztest::bytes;
-    const Step authorised = Step::send(bytes({33, 27, 0}) + "DOWNLOAD   SWAP           ");
-    QList<Step> steps = {Step::send(jvztest::terminalIdentification("M40")), Step::expect(jvztest::ownIdentification()),
-                         Step::send(bytes({17, 1, 0})), Step::expect(bytes({32, 1, 1})), authorised};
-    for (int relist = 0; relist < 4; ++relist)
-        steps << Step::expect(bytes({34, 1, 0})) << Step::send(bytes({34, 1, 0})) << Step::expect(bytes({32, 1, 1}))
-              << authorised;
-    return steps << Step::wait(600000);
-}
-
-// The window as the program assembles it, over a copy of the program folder, its own connect sequence dialling
-// the stand-in pppd on a pty of the test's and scanning the machine's ports.
-class BenchWindow {
-public:
-    explicit BenchWindow(const QString& pppdMode)
-    {
-        makeTerminal();
-        pppd.setMode(pppdMode);
-    }
-
-    ~BenchWindow()
-    {
-        if (world.assembly)
-            world.assembly->session().CloseFtpSession();
-        transport.close();
-    }
-
-    void makeTerminal()
-    {
-        jvztest::FtpServerFixture::Options o;
-        o.host = kTerminal.toString();
-        o.port = 21;
-        o.user = "ftpuser";
-        o.password = "905173";
-        o.maxSeconds = 600;
-        ftp = std::make_unique<jvztest::FtpServerFixture>(o);
-    }
-
-    // terminalFiles: how many more files the terminal's \SWAP\ holds.
-    void start(int terminalFiles)
-    {
-        ASSERT_TRUE(ftp->start()) << ftp->errorString().toStdString();
-        ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=900000000\r\n"));
-        ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\DIAG.DIA"), "diagnostic"));
-        for (int i = 0; i < terminalFiles; ++i)
-            ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\F%1.SGN").arg(i, 5, 10, QLatin1Char('0')), "s"));
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(kProgram, 0));
-        sessionPort = probe.serverPort();
-        probe.close();
-
-        ASSERT_TRUE(jvztest::copyProgramFolder(world.folder));
-        MbFileIni ini;
-        ini.Create(world.folder + QStringLiteral("/JVZ.ini"));
-        const struct {
-            const char* section;
-            const char* key;
-            QString value;
-        } keys[] = {
-            {"Options", "EnumUSB", QStringLiteral("Yes")},
-            {"Options", "NTProtocol", QStringLiteral("yes")},
-            {"WarningMsg", "DisplayMsg", QStringLiteral("No")},
-            {"Protocol", "ConnectionName", QStringLiteral("JVZ Connection")},
-            {"Protocol", "IP_LocalAddress", kProgram.toString()},
-            {"Protocol", "IP_Port", QString::number(sessionPort)},
-            {"Protocol", "WaitingDcxTime", QStringLiteral("0")},
-            {"Protocol", "PPP_DialTimeout", QStringLiteral("60")},
-            {"Protocol", "FTP_UserName", QStringLiteral("ftpuser")},
-            {"Protocol", "FTP_Password", QStringLiteral("905173")},
-        };
-        for (const auto& k : keys)
-            ini.StringSet(QLatin1String(k.section), QLatin1String(k.key), k.value);
-        ASSERT_FALSE(pty.name().isEmpty());
-        jvztest::writeFileBytes((world.folder + QStringLiteral("/ras/rasphone2000.pbk")).toStdString(),
-                                "[JVZ Connection]\r\nPort=" + pty.name().toStdString() +
-                                    "\r\nConnectBPS=115200\r\nHwFlowControl=0\r\n");
-
-        AppSettings& s = world.settings;
-        s.gIniFile->Create(s.gIniPath);
-        LoadOptions(s, *s.gIniFile);
-        LoadProtocolSettings(s, world.batch, *s.gIniFile);
-        s.gFtpUserName = QStringLiteral("ftpuser");
-        s.gFtpPassword = QStringLiteral("905173");
-        UdevSerialPortInventory machine;
-        world.ports.setPorts(WithStandInPort(machine, pty.name().toStdString()).ports().value());
-        PrivatePhonebook phonebook(s.gProgramFolder, world.ports);
-        phonebook.FindModemPorts();
-        world.state.link.gModemPorts = phonebook.gModemPorts;
-        world.batch.gSerialLink = true;
-
-        timings = jvztest::shortProgramTimings();
-        timings.firstAnswerMs = kBoundMs;
-        world.timings = timings;
-        world.realFtp = &client;
-        world.realTransport = &transport;
-        world.realClock = &clock;
-        world.realRunner = &processes;
-        world.realDialUp = &dialer;
-        window = &world.build();
-        window->resize(1100, 700);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    // F4 from the terminal list; the peer calls once the link is up. Returns once the terminal list stands.
-    void connect()
-    {
-        focus(window->controls().listView2);
-        press(Qt::Key_F4);
-        peer.start(kProgram, sessionPort, kTerminal);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(window->controls().listView2).contains(QStringLiteral("DIAG.DIA")); },
-                                    kBoundMs))
-            << peer.failure().toStdString() << " " << window->traceBox().text().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->commands().isBusy(); }, kBoundMs));
-    }
-
-    std::unique_ptr<jvztest::FtpServerFixture> ftp;
-    jvztest::StandInPppd pppd;
-    jvztest::TestPty pty;
-    jvztest::ScriptedTerminalPeer peer{terminalSteps()};
-    RuntimeTimings timings;
-    PosixProcessRunner processes;
-    PppDialer dialer{processes, GetAppDataDir(), timings.ppp};
-    CurlFtpClient client{timings.ftp};
-    SteadyClock clock;
-    TcpSessionTransport transport;
-    jvztest::MainWindowWorld world;
-    frmMainJVZ* window = nullptr;
-    quint16 sessionPort = 0;
-};
-
 int rounds()
 {
     return envNumber("JVZ_BENCH_ROUNDS", 3);
@@ -293,7 +141,7 @@ TEST(WindowLatency, Connect)
 {
     std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
-        BenchWindow w(QStringLiteral("up"));
+        jvztest::DialledWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
         Lateness l;
         l.start();
@@ -312,7 +160,7 @@ TEST(WindowLatency, ConnectWithASlowDial)
     const int seconds = envNumber("JVZ_BENCH_DIAL_S", 10);
     std::vector<qint64> late, took, raw;
     for (int r = 0; r < 1; ++r) {
-        BenchWindow w(QStringLiteral("up-after:%1").arg(seconds));
+        jvztest::DialledWindow w(QStringLiteral("up-after:%1").arg(seconds));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
         Lateness l;
         l.start();
@@ -342,7 +190,7 @@ TEST(WindowLatency, HundredThousandLocalFiles)
     }
     std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
-        BenchWindow w(QStringLiteral("up"));
+        jvztest::DialledWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
         const MainWindowControls& ui = w.window->controls();
         focus(ui.combo5);
@@ -351,7 +199,7 @@ TEST(WindowLatency, HundredThousandLocalFiles)
         Lateness l;
         l.start();
         press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.listView1->model()->rowCount() == kFiles; }, kBoundMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.listView1->model()->rowCount() == kFiles; }, jvztest::kDialledBoundMs));
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
@@ -366,7 +214,7 @@ TEST(WindowLatency, DownloadOfTwoHundredFiles)
     constexpr int kFiles = 200;
     std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
-        BenchWindow w(QStringLiteral("up"));
+        jvztest::DialledWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(0));
         ASSERT_NO_FATAL_FAILURE(w.connect());
         const QString folder = QString::fromStdString(jvztest::makeScratchDir("download200")) + u'/';
@@ -380,10 +228,10 @@ TEST(WindowLatency, DownloadOfTwoHundredFiles)
         const MainWindowControls& ui = w.window->controls();
         w.window->localExplorer()->GoToTypedPath(folder);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(ui.listView1).contains(QStringLiteral("LOAD.M40")); },
-                                    kBoundMs));
+                                    jvztest::kDialledBoundMs));
         focus(ui.listView1);
         jvztest::goToRow(ui.listView1, QStringLiteral("LOAD.M40"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.action(Command::Download)->isEnabled(); }, kBoundMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.action(Command::Download)->isEnabled(); }, jvztest::kDialledBoundMs));
         Lateness l;
         l.start();
         press(Qt::Key_F2);
@@ -392,7 +240,7 @@ TEST(WindowLatency, DownloadOfTwoHundredFiles)
                 return !w.window->commands().isBusy() &&
                        w.ftp->readLocal(QStringLiteral("\\SWAP\\APP199.SGN")).size() == 2048;
             },
-            kBoundMs));
+            jvztest::kDialledBoundMs));
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
@@ -407,7 +255,7 @@ TEST(WindowLatency, RefreshOfTwoThousandTerminalFiles)
     constexpr int kFiles = 2000;
     std::vector<qint64> late, took, raw;
     for (int r = 0; r < rounds(); ++r) {
-        BenchWindow w(QStringLiteral("up"));
+        jvztest::DialledWindow w(QStringLiteral("up"));
         ASSERT_NO_FATAL_FAILURE(w.start(kFiles));
         ASSERT_NO_FATAL_FAILURE(w.connect());
         QTreeView* list = w.window->controls().listView2;
@@ -419,7 +267,7 @@ TEST(WindowLatency, RefreshOfTwoThousandTerminalFiles)
         press(Qt::Key_F5);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return rowsOf(list).contains(QStringLiteral("NEW.SGN")) && !w.window->commands().isBusy(); },
-            kBoundMs))
+            jvztest::kDialledBoundMs))
             << w.peer.failure().toStdString();
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
