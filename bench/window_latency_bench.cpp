@@ -111,8 +111,8 @@ std::size_t ttyCount()
 {
     std::size_t n = 0;
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator("/sys/class/tty", ec); it != std::filesystem::directory_iterator();
-         ++it)
+    for (auto it = std::filesystem::directory_iterator("/sys/class/tty", ec);
+         it != std::filesystem::directory_iterator(); ++it)
         ++n;
     return n;
 }
@@ -182,7 +182,8 @@ TEST(WindowLatency, HundredThousandLocalFiles)
         QDir(folder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder));
         for (int i = 0; i < kFiles; ++i) {
-            const QByteArray path = QFile::encodeName(folder + QStringLiteral("/file%1.M40").arg(i, 6, 10, QLatin1Char('0')));
+            const QByteArray path =
+                QFile::encodeName(folder + QStringLiteral("/file%1.M40").arg(i, 6, 10, QLatin1Char('0')));
             const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
             ASSERT_GE(fd, 0);
             ::close(fd);
@@ -199,7 +200,8 @@ TEST(WindowLatency, HundredThousandLocalFiles)
         Lateness l;
         l.start();
         press(Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.listView1->model()->rowCount() == kFiles; }, jvztest::kDialledBoundMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ui.listView1->model()->rowCount() == kFiles; }, jvztest::kDialledBoundMs));
         const auto [lateMs, tookMs] = l.stop();
         late.push_back(lateMs);
         took.push_back(tookMs);
@@ -231,7 +233,8 @@ TEST(WindowLatency, DownloadOfTwoHundredFiles)
                                     jvztest::kDialledBoundMs));
         focus(ui.listView1);
         jvztest::goToRow(ui.listView1, QStringLiteral("LOAD.M40"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ui.action(Command::Download)->isEnabled(); }, jvztest::kDialledBoundMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return ui.action(Command::Download)->isEnabled(); }, jvztest::kDialledBoundMs));
         Lateness l;
         l.start();
         press(Qt::Key_F2);

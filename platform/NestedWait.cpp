@@ -1,8 +1,8 @@
 #include "platform/NestedWait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <algorithm>
 #include <poll.h>

@@ -532,7 +532,8 @@ int32_t PppDialer::stopChild()
     // the system's to reap.
     if (groupHasLiveMembers(group)) {
         ::kill(-group, SIGKILL);
-        holdInputFor(std::chrono::milliseconds(m_times.killWaitMs), -1, [group] { return !groupHasLiveMembers(group); });
+        holdInputFor(std::chrono::milliseconds(m_times.killWaitMs), -1,
+                     [group] { return !groupHasLiveMembers(group); });
     }
     forgetChild();
     return 0;

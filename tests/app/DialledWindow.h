@@ -65,7 +65,8 @@ public:
     void start(int terminalFiles)
     {
         ASSERT_TRUE(ftp->start()) << ftp->errorString().toStdString();
-        ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=900000000\r\n"));
+        ASSERT_TRUE(
+            ftp->putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=900000000\r\n"));
         ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\DIAG.DIA"), "diagnostic"));
         for (int i = 0; i < terminalFiles; ++i)
             ASSERT_TRUE(ftp->putLocal(QStringLiteral("\\SWAP\\F%1.SGN").arg(i, 5, 10, QLatin1Char('0')), "s"));
@@ -97,8 +98,8 @@ public:
             ini.StringSet(QLatin1String(k.section), QLatin1String(k.key), k.value);
         ASSERT_FALSE(pty.name().isEmpty());
         writeFileBytes((world.folder + QStringLiteral("/ras/rasphone2000.pbk")).toStdString(),
-                                "[JVZ Connection]\r\nPort=" + pty.name().toStdString() +
-                                    "\r\nConnectBPS=115200\r\nHwFlowControl=0\r\n");
+                       "[JVZ Connection]\r\nPort=" + pty.name().toStdString() +
+                           "\r\nConnectBPS=115200\r\nHwFlowControl=0\r\n");
 
         jvz::AppSettings& s = world.settings;
         s.gIniFile->Create(s.gIniPath);
@@ -134,8 +135,8 @@ public:
         focus(window->controls().listView2);
         press(Qt::Key_F4);
         peer.start(kDialledProgram, sessionPort, kDialledTerminal);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return rowsOf(window->controls().listView2).contains(QStringLiteral("DIAG.DIA")); },
-                                    kDialledBoundMs))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return rowsOf(window->controls().listView2).contains(QStringLiteral("DIAG.DIA")); }, kDialledBoundMs))
             << peer.failure().toStdString() << " " << window->traceBox().text().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window->commands().isBusy(); }, kDialledBoundMs));
     }

@@ -66,8 +66,8 @@ TEST_P(DialledWindowTest, SlowDialHoldsTheKeysWhileTheWindowAnswers)
     w.peer.start(jvztest::kDialledProgram, w.sessionPort, jvztest::kDialledTerminal);
     EXPECT_TRUE(QTest::qWaitFor([&] { return path->text() == QLatin1String("x"); }, 2000))
         << "the key held back was lost: " << path->text().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return jvztest::rowsOf(ui.listView2).contains(QStringLiteral("DIAG.DIA")); }, jvztest::kDialledBoundMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jvztest::rowsOf(ui.listView2).contains(QStringLiteral("DIAG.DIA")); },
+                                jvztest::kDialledBoundMs))
         << w.peer.failure().toStdString() << " " << w.window->traceBox().text().toStdString();
 
     const qint64 gap = ticks->longestGap();

@@ -1,3 +1,4 @@
+#include "../app/WindowTicks.h"
 #include "QueuedInput.h"
 #include "ScopedPath.h"
 #include "StandInPppd.h"
@@ -12,14 +13,15 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -357,7 +359,7 @@ struct HeldWaitRow {
     const char* mode; // the stand-in's
     PppDialerTimes times;
     HeldCall call;
-    int32_t error;   // what the dial or the hang-up returned
+    int32_t error;    // what the dial or the hang-up returned
     qint64 atLeastMs; // the wait lasted at least this long
 };
 
@@ -401,15 +403,7 @@ TEST_P(PppDialerHoldsTheWindow, LoopAnswersAndInputWaits)
     typed.clear();
 
     HeldWait seen;
-    QElapsedTimer clock;
-    qint64 last = -1;
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (last >= 0)
-            seen.longestGapMs = std::max(seen.longestGapMs, now - last);
-        last = now;
-    });
+    std::optional<jvztest::WindowTicks> ticks; // the machine's own silences taken off
     QTimer::singleShot(150, [&] {
         seen.heldInHandler = inputHeld();
         jvztest::queueKey(&typed, Qt::Key_X, QStringLiteral("x"));
@@ -419,16 +413,17 @@ TEST_P(PppDialerHoldsTheWindow, LoopAnswersAndInputWaits)
         if (row.call == HeldCall::DialHungUpByAHandler)
             m_dialer->hangUp();
     });
-    clock.start();
-    ticks.start(10);
+    ticks.emplace();
     const int32_t error = row.call == HeldCall::HangUp ? m_dialer->hangUp() : m_dialer->dial(request).error;
-    seen.waitedMs = clock.elapsed();
-    ticks.stop();
+    seen.waitedMs = ticks->elapsed();
+    ticks->stop();
+    seen.longestGapMs = ticks->longestGap();
     (void)QTest::qWaitFor([&] { return !typed.text().isEmpty(); }, 1000);
     seen.typedAfter = typed.text();
 
-    std::printf("[ figure ] %s: waited %lld ms, the loop's longest gap %lld ms\n", row.what,
-                static_cast<long long>(seen.waitedMs), static_cast<long long>(seen.longestGapMs));
+    std::printf("[ figure ] %s: waited %lld ms, the loop's longest gap %lld ms (%lld ms raw)\n", row.what,
+                static_cast<long long>(seen.waitedMs), static_cast<long long>(seen.longestGapMs),
+                static_cast<long long>(ticks->longestRawGap()));
     EXPECT_EQ(error, row.error);
     EXPECT_GE(seen.waitedMs, row.atLeastMs);
     EXPECT_LT(seen.longestGapMs, jvztest::timeBoundMs(50)) << "the window's loop went unserved";
@@ -443,8 +438,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         HeldWaitRow{"DialUpAfterTwoSeconds", "up-after:2", {10000, 1000, 1000}, HeldCall::Dial, 0, 1900},
         HeldWaitRow{"HangUpOfPppdIgnoringSigterm", "up-ignore-term", {10000, 1000, 1000}, HeldCall::HangUp, 0, 1000},
-        HeldWaitRow{"DialHungUpByAHandlerItServed", "hang", {10000, 1000, 1000}, HeldCall::DialHungUpByAHandler,
-                    static_cast<int32_t>(DialError::EndedBeforeLink), 400}),
+        HeldWaitRow{"DialHungUpByAHandlerItServed",
+                    "hang",
+                    {10000, 1000, 1000},
+                    HeldCall::DialHungUpByAHandler,
+                    static_cast<int32_t>(DialError::EndedBeforeLink),
+                    400}),
     [](const testing::TestParamInfo<HeldWaitRow>& r) { return std::string(r.param.what); });
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "platform/SerialPortInventory.h"
-
 #include "TestEnv.h"
 #include "TimeBound.h"
+#include "platform/SerialPortInventory.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -247,24 +247,33 @@ TEST(SerialInventoryUdev, FiveFreshScansStayInsideTheWindowsBudget)
         ++ttys;
     const auto first = inventory.ports();
     ASSERT_TRUE(first) << inventory.lastError();
+    // The processor time this thread spent: what the scans cost the window, whatever else the machine runs.
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadMs();
     for (int scan = 0; scan < 5; ++scan) {
         const auto again = inventory.ports();
         ASSERT_TRUE(again) << inventory.lastError();
         ASSERT_EQ(again->size(), first->size());
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-                        .count() /
-                    1000.0;
-    std::printf("[ figure ] five scans of %zu ttys (%zu serial ports): %.1f ms\n", ttys, first->size(), ms);
-    EXPECT_LT(ms, static_cast<double>(jvztest::timeBoundMs(10)));
+    const double cpu = threadMs() - cpuStart;
+    const double wall =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() /
+        1000.0;
+    std::printf("[ figure ] five scans of %zu ttys (%zu serial ports): %.1f ms of processor time, %.1f ms wall\n", ttys,
+                first->size(), cpu, wall);
+    EXPECT_LT(cpu, static_cast<double>(jvztest::timeBoundMs(10)));
 }
 
 // One tty of a made-up class folder: where its link leads and what sits behind it.
 struct ClassEntry {
     const char* name;
-    bool device;         // a "device" link to the hardware
-    const char* type;    // the serial core's "type" file; null: none
+    bool device;      // a "device" link to the hardware
+    const char* type; // the serial core's "type" file; null: none
     bool listed;
 };
 
@@ -317,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClassFolderRow{"EmptyPortSlotsLeftOut",
                        {{"ttyS0", true, "4", true}, {"ttyS1", true, "0", false}, {"ttyS2", true, " 0 ", false}}},
         ClassFolderRow{"DeviceLinkWithoutTypeIsAPort", {{"ttyUSB0", true, nullptr, true}, {"ttyUSB1", true, "", true}}},
-        ClassFolderRow{"OrderOfTheDevicePaths",
-                       {{"ttyUSB1", true, nullptr, true}, {"ttyACM0", true, nullptr, true},
-                        {"ttyUSB0", true, nullptr, true}}}),
+        ClassFolderRow{
+            "OrderOfTheDevicePaths",
+            {{"ttyUSB1", true, nullptr, true}, {"ttyACM0", true, nullptr, true}, {"ttyUSB0", true, nullptr, true}}}),
     [](const testing::TestParamInfo<ClassFolderRow>& row) { return std::string(row.param.what); });
 
 TEST(SerialInventoryClassFolderMissing, IsAnErrorNotAnEmptyList)

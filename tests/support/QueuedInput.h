@@ -26,8 +26,8 @@ namespace jvztest {
 inline void queueKey(QWidget* widget, Qt::Key key, const QString& text)
 {
     QWindow* window = widget->window()->windowHandle();
-    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyPress,
-                                                                                         key, Qt::NoModifier, text);
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyPress, key,
+                                                                                         Qt::NoModifier, text);
     QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyRelease,
                                                                                          key, Qt::NoModifier, text);
 }
