@@ -1,14 +1,58 @@
 #include "platform/NestedWait.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <algorithm>
+#include <poll.h>
 
 namespace jvz {
 
 void serveEvents()
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+
+// The longest the window goes unserved in a wait that holds input: well inside the 50 ms a window may take.
+constexpr std::chrono::milliseconds kHoldSlice{5};
+
+thread_local int t_inputHolds = 0;
+
+} // namespace
+
+void serveEventsHoldingInput()
+{
+    ++t_inputHolds;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    --t_inputHolds;
+}
+
+bool inputHeld()
+{
+    return t_inputHolds > 0;
+}
+
+bool holdInputFor(std::chrono::milliseconds total, int wakeFd, const std::function<bool()>& done)
+{
+    const bool serve = QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (done && done())
+            return true;
+        const qint64 left = total.count() - clock.elapsed();
+        if (left <= 0)
+            return false;
+        const int slice = static_cast<int>(std::min<qint64>(left, kHoldSlice.count()));
+        pollfd p{wakeFd, POLLIN, 0};
+        if (::poll(&p, wakeFd >= 0 ? 1 : 0, slice) > 0)
+            return true;
+        if (serve)
+            serveEventsHoldingInput();
+    }
 }
 
 void waitServingSlices(std::chrono::milliseconds slice, bool serve,

@@ -34,6 +34,20 @@ void waitServingSlices(std::chrono::milliseconds slice, bool serve,
                        const std::function<bool(std::chrono::milliseconds)>& sleepSlice,
                        const std::function<void()>& eachSlice);
 
+// One pass over this thread's pending events that leaves the user's input queued until a later pass: the window
+// goes on painting, answering the window system (a ping) and serving its timers, sockets and posted events, while
+// keys and clicks wait. For waits that hold the window, as the dial and the hang-up do.
+void serveEventsHoldingInput();
+
+// Whether a wait that holds the user's input runs on this thread: a handler it serves that must not act inside
+// such a wait (the stop signal) asks this and comes back later.
+bool inputHeld();
+
+// Sleeps up to total, in slices short enough that the window never waits for more than one of them, serving events
+// holding the user's input between slices (when the thread has an event loop). Returns early once wakeFd (>= 0)
+// is readable or done() holds; returns whether it did so before the time ran out.
+bool holdInputFor(std::chrono::milliseconds total, int wakeFd = -1, const std::function<bool()>& done = {});
+
 class NestedWait {
 public:
     // boundMs < 0: no bound of its own (only a child program's wait); 0: run returns at once.

@@ -1,5 +1,6 @@
 #include "PppDialer.h"
 
+#include "platform/NestedWait.h"
 #include "platform/posix/SignalCleanup.h"
 
 #include <QDir>
@@ -128,19 +129,10 @@ int pidfdSignal(int pidfd, int signalNumber)
     return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signalNumber, nullptr, 0));
 }
 
+// The window goes on painting and answering meanwhile, the user's input held.
 bool pidfdWait(int pidfd, int timeoutMs)
 {
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        pollfd p{pidfd, POLLIN, 0};
-        const int left = static_cast<int>(std::max<qint64>(0, timeoutMs - t.elapsed()));
-        const int rc = ::poll(&p, 1, left);
-        if (rc > 0)
-            return true;
-        if (rc == 0 || (rc < 0 && errno != EINTR))
-            return false;
-    }
+    return holdInputFor(std::chrono::milliseconds(timeoutMs), pidfd);
 }
 
 // Writes a file only this user can read: a 0600 temporary file in the same folder renamed over the target.
@@ -500,8 +492,8 @@ PppLinkResult PppDialer::dial(const PppLinkRequest& request)
             stopChild();
             return fail(DialError::DialTimedOut);
         }
-        // This loop serves no events, so the stop pipe would be read only after the dial: the handler's own
-        // flag is looked at instead, and the pipe left for the program to read once the dial is over.
+        // The stop pipe is left for the program to read once the dial is over (the wait holds its notifier back):
+        // the handler's own flag is looked at instead.
         if (jvzio::orderlyStopSignal() != 0) {
             qCInfo(lcLink) << "dial of" << request.entryName << "stopped by"
                            << jvzio::signalName(jvzio::orderlyStopSignal());
@@ -509,22 +501,31 @@ PppLinkResult PppDialer::dial(const PppLinkRequest& request)
             stopChild();
             return fail(DialError::Stopped);
         }
-        pollfd p{m_child->endNotifyFd(), POLLIN, 0};
-        ::poll(&p, p.fd >= 0 ? 1 : 0, kPollMs);
+        // The window holds the user's input, as a dial always has, but goes on painting and answering.
+        holdInputFor(std::chrono::milliseconds(kPollMs), m_child->endNotifyFd());
+        // A handler served meanwhile hung up: the dial is over.
+        if (!m_child)
+            return fail(DialError::EndedBeforeLink);
     }
 }
 
 int32_t PppDialer::stopChild()
 {
-    if (!m_child)
+    // A handler served by the waits below may hang up again: this stop does the work.
+    if (!m_child || m_stopping)
         return 0;
+    m_stopping = true;
+    const struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{m_stopping};
     const auto group = static_cast<pid_t>(m_child->pid());
     if (m_child->isRunning()) {
         m_child->sendSignal(SIGTERM, SignalTarget::Group);
-        if (!m_child->waitForEnd(m_times.termWaitMs)) {
+        if (!waitChildEnd(m_times.termWaitMs)) {
             qCInfo(lcLink) << "pppd" << group << "ignored SIGTERM; killing it";
             m_child->sendSignal(SIGKILL, SignalTarget::Group);
-            if (!m_child->waitForEnd(m_times.killWaitMs))
+            if (!waitChildEnd(m_times.killWaitMs))
                 return static_cast<int32_t>(DialError::NotStopped);
         }
     }
@@ -532,13 +533,18 @@ int32_t PppDialer::stopChild()
     // the system's to reap.
     if (groupHasLiveMembers(group)) {
         ::kill(-group, SIGKILL);
-        QElapsedTimer t;
-        t.start();
-        while (groupHasLiveMembers(group) && t.elapsed() < m_times.killWaitMs)
-            ::poll(nullptr, 0, 5);
+        holdInputFor(std::chrono::milliseconds(m_times.killWaitMs), -1,
+                     [group] { return !groupHasLiveMembers(group); });
     }
     forgetChild();
     return 0;
+}
+
+bool PppDialer::waitChildEnd(int timeoutMs)
+{
+    return holdInputFor(std::chrono::milliseconds(timeoutMs), m_child->endNotifyFd(),
+                        [this] { return !m_child->isRunning(); }) ||
+           !m_child->isRunning();
 }
 
 void PppDialer::forgetChild()

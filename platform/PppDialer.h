@@ -89,9 +89,10 @@ struct PppLinkResult {
 class DialUpLink {
 public:
     virtual ~DialUpLink() = default;
-    // Blocks until the link is up, the dial failed, its time ran out or a stop signal came (DialError::Stopped).
+    // Returns once the link is up, the dial failed, its time ran out or a stop signal came (DialError::Stopped).
+    // The window holds the user's input meanwhile but goes on painting and answering.
     virtual PppLinkResult dial(const PppLinkRequest& request) = 0;
-    // Ends the link and waits (bounded) for it to be gone. 0 when nothing is left running.
+    // Ends the link and waits (bounded) for it to be gone, as the dial waits. 0 when nothing is left running.
     virtual int32_t hangUp() = 0;
     // kLinkStateUp or kLinkStateDown; down whenever no link is known.
     virtual int32_t state() = 0;
@@ -136,6 +137,8 @@ public:
 private:
     void endEarlierRun(const QString& entryName);
     int32_t stopChild();
+    // Waits (bounded) for pppd to end, the window painting and answering meanwhile; true when it has ended.
+    bool waitChildEnd(int timeoutMs);
     void forgetChild();
 
     ProcessRunner& m_runner;
@@ -145,6 +148,7 @@ private:
     QString m_entry;
     QString m_optionsFile; // while it exists
     bool m_up = false;
+    bool m_stopping = false;
 };
 
 // What the dialer reads of one line of pppd's log.

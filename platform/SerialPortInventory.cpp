@@ -1,10 +1,13 @@
 #include "platform/SerialPortInventory.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <libudev.h>
 #include <linux/usbdevice_fs.h>
@@ -121,7 +124,6 @@ TtyFacts readFacts(udev_device* device)
 
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
-    void operator()(udev_enumerate* e) const { udev_enumerate_unref(e); }
     void operator()(udev_device* d) const { udev_device_unref(d); }
 };
 
@@ -167,6 +169,38 @@ std::optional<SerialPort> describeTty(const TtyFacts& facts)
     return port;
 }
 
+// A libudev scan of the class would read every virtual console and pty again on each call; these are passed
+// over on their missing link alone, so a scan costs what the machine's real ports cost.
+std::optional<std::vector<std::string>> ttysWithADevice(const char* classFolder)
+{
+    DIR* folder = ::opendir(classFolder);
+    if (!folder)
+        return std::nullopt;
+    std::vector<std::string> paths;
+    while (const dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string link = std::string(classFolder) + "/" + entry->d_name;
+        struct stat st {};
+        if (::stat((link + "/device").c_str(), &st) != 0)
+            continue;
+        // The serial core's "0": a port slot with no hardware (most ttyS of a PC).
+        char type[8] = {};
+        if (const int fd = ::open((link + "/type").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            const ssize_t n = ::read(fd, type, sizeof type - 1);
+            ::close(fd);
+            if (n > 0 && trimmed(std::string_view(type, static_cast<std::size_t>(n))) == "0")
+                continue;
+        }
+        char resolved[PATH_MAX];
+        if (::realpath(link.c_str(), resolved))
+            paths.emplace_back(resolved);
+    }
+    ::closedir(folder);
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 std::optional<SerialPort> findSerialPort(const std::vector<SerialPort>& ports, std::string_view name)
 {
     for (const SerialPort& port : ports) {
@@ -184,20 +218,16 @@ std::optional<std::vector<SerialPort>> UdevSerialPortInventory::ports()
         m_lastError = std::string("cannot reach udev: ") + std::strerror(errno);
         return std::nullopt;
     }
-    std::unique_ptr<udev_enumerate, UdevDeleter> scan(udev_enumerate_new(context.get()));
-    if (!scan || udev_enumerate_add_match_subsystem(scan.get(), "tty") < 0 ||
-        udev_enumerate_scan_devices(scan.get()) < 0) {
+    const std::optional<std::vector<std::string>> ttys = ttysWithADevice("/sys/class/tty");
+    if (!ttys) {
         m_lastError = "cannot list the tty devices";
         return std::nullopt;
     }
     std::vector<SerialPort> found;
-    udev_list_entry* entry = nullptr;
-    udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(scan.get()))
-    {
-        const char* path = udev_list_entry_get_name(entry);
-        std::unique_ptr<udev_device, UdevDeleter> device(udev_device_new_from_syspath(context.get(), path));
+    for (const std::string& path : *ttys) {
+        std::unique_ptr<udev_device, UdevDeleter> device(udev_device_new_from_syspath(context.get(), path.c_str()));
         if (!device)
-            continue; // gone since the scan
+            continue; // gone since the listing
         if (auto port = describeTty(readFacts(device.get())))
             found.push_back(std::move(*port));
     }

@@ -45,6 +45,10 @@ struct TtyFacts {
 // The serial port that a tty stands for, or nothing when it is not one (no parent device, phantom port).
 std::optional<SerialPort> describeTty(const TtyFacts& facts);
 
+// The sysfs paths of the ttys of a class folder (/sys/class/tty) that hang on a device and are not an empty port
+// slot, sorted as libudev lists them; nothing when the folder cannot be read. Only these can be serial ports.
+std::optional<std::vector<std::string>> ttysWithADevice(const char* classFolder);
+
 // The port named by its kernel name or its device node ("ttyACM0" or "/dev/ttyACM0").
 std::optional<SerialPort> findSerialPort(const std::vector<SerialPort>& ports, std::string_view name);
 

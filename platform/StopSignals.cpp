@@ -1,11 +1,19 @@
 #include "StopSignals.h"
 
+#include "platform/NestedWait.h"
 #include "platform/posix/SignalCleanup.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <unistd.h>
 
 namespace jvz {
+
+namespace {
+
+constexpr int kHeldRetryMs = 20;
+
+} // namespace
 
 StopSignals::StopSignals(QObject* parent) : QObject(parent), m_fd(jvzio::armOrderlyStop())
 {
@@ -24,6 +32,16 @@ StopSignals::~StopSignals()
 
 void StopSignals::readSignal()
 {
+    // A wait that holds the window (the dial, the hang-up) is not broken into: it watches the signal itself, and
+    // the pipe is read once the wait is over.
+    if (inputHeld()) {
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(kHeldRetryMs, this, [this] {
+            if (m_received == 0)
+                m_notifier->setEnabled(true);
+        });
+        return;
+    }
     unsigned char byte = 0;
     if (::read(m_fd, &byte, 1) != 1 || m_received != 0)
         return;

@@ -7,7 +7,8 @@ class QSocketNotifier;
 namespace jvz {
 
 // SIGINT, SIGTERM and SIGHUP, as the thread that owns this object learns of them: the first is reported once,
-// by stopAsked, from that thread's event loop (or from any wait that serves its sockets), so the program ends
+// by stopAsked, from that thread's event loop (or from any wait that serves its sockets, except one that holds the
+// window's input: then once that wait is over), so the program ends
 // its run in order; a second one ends the process at once, its temporary files removed, the result kept ready
 // written and pppd's group ended. Gone, the signals end the process again (as they do a program that never made
 // one).

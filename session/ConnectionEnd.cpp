@@ -127,7 +127,7 @@ void TerminalConnection::HangUpPpp(bool hangUp)
     uint64_t elapsed = 0;
     int32_t error = 0;
     if (hangUp) {
-        // The hang-up serves no events: a stop signal meanwhile is answered only after it.
+        // The hang-up holds the window's input: a stop signal meanwhile is answered only after it.
         if (m_services.stopResult)
             m_services.stopResult->follow();
         const uint64_t t0 = clock.monotonicMs();

@@ -1,20 +1,29 @@
+#include "../app/WindowTicks.h"
+#include "QueuedInput.h"
 #include "RowName.h"
 #include "ScopedPath.h"
 #include "StandInPppd.h"
 #include "noqt/TestEnv.h"
 #include "noqt/TimeBound.h"
+#include "platform/NestedWait.h"
 #include "platform/PppDialer.h"
 #include "platform/posix/SignalCleanup.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -443,5 +452,114 @@ TEST(ChildGroupForgottenOrphan, ByTheOrphanSweep)
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     EXPECT_FALSE(jvzio::isChildGroupRemembered(pid));
 }
+
+} // namespace
+
+namespace {
+
+// What the window's thread lived through while the dialer waited: the gaps between the ticks of a 10 ms timer,
+// whether a handler served meanwhile found the user's input held, and whether a key typed meanwhile arrived before
+// the wait was over.
+struct HeldWait {
+    qint64 longestGapMs = 0;
+    qint64 waitedMs = 0;
+    bool heldInHandler = false;
+    QString typedDuring; // the line edit's text while the wait ran, after the key had been typed
+    QString typedAfter;  // once the window's loop ran again
+};
+
+enum class HeldCall { Dial, HangUp, DialHungUpByAHandler };
+
+struct HeldWaitRow {
+    const char* what;
+    const char* mode; // the stand-in's
+    PppDialerTimes times;
+    HeldCall call;
+    int32_t error;    // what the dial or the hang-up returned
+    qint64 atLeastMs; // the wait lasted at least this long
+};
+
+class PppDialerHoldsTheWindow : public testing::TestWithParam<HeldWaitRow> {
+protected:
+    void TearDown() override
+    {
+        m_dialer.reset();
+        EXPECT_TRUE(m_pppd.nothingLeft()) << "a stand-in pppd or its helpers outlived the test";
+    }
+
+    jvztest::StandInPppd m_pppd;
+    PosixProcessRunner m_runner;
+    QString m_stateFolder = QString::fromStdString(jvztest::makeScratchDir("ppp-state"));
+    std::unique_ptr<PppDialer> m_dialer;
+};
+
+// A dial that takes seconds and a hang-up that waits for pppd hold the window for the user's input, as a dial
+// always has, while its loop goes on answering: a 10 ms timer is never late by 50 ms, and a key typed meanwhile
+// reaches the window only once the wait is over. A hang-up asked by a handler served during the dial ends it.
+TEST_P(PppDialerHoldsTheWindow, LoopAnswersAndInputWaits)
+{
+    const HeldWaitRow& row = GetParam();
+    m_pppd.setMode(QString::fromLatin1(row.mode));
+    m_dialer = std::make_unique<PppDialer>(m_runner, m_stateFolder, row.times);
+    PppLinkRequest request;
+    request.entryName = QStringLiteral("JVZ Connection");
+    request.deviceNode = QStringLiteral("/dev/ttyJVZTEST7"); // invented: the stand-in never opens it
+    if (row.call == HeldCall::HangUp) {
+        ASSERT_EQ(m_dialer->dial(request).error, 0);
+    }
+
+    QLineEdit typed;
+    typed.show();
+    typed.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&typed));
+    typed.setFocus();
+    // The queue reaches the widget when nothing holds it.
+    jvztest::queueKey(&typed, Qt::Key_A, QStringLiteral("a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed.text() == QLatin1String("a"); }, 1000));
+    typed.clear();
+
+    HeldWait seen;
+    std::optional<jvztest::WindowTicks> ticks; // the machine's own silences taken off
+    QTimer::singleShot(150, [&] {
+        seen.heldInHandler = inputHeld();
+        jvztest::queueKey(&typed, Qt::Key_X, QStringLiteral("x"));
+    });
+    QTimer::singleShot(400, [&] {
+        seen.typedDuring = typed.text();
+        if (row.call == HeldCall::DialHungUpByAHandler)
+            m_dialer->hangUp();
+    });
+    ticks.emplace();
+    const int32_t error = row.call == HeldCall::HangUp ? m_dialer->hangUp() : m_dialer->dial(request).error;
+    seen.waitedMs = ticks->elapsed();
+    ticks->stop();
+    seen.longestGapMs = ticks->longestGap();
+    (void)QTest::qWaitFor([&] { return !typed.text().isEmpty(); }, 1000);
+    seen.typedAfter = typed.text();
+
+    std::printf("[ figure ] %s: waited %lld ms, the loop's longest gap %lld ms (%lld ms raw)\n", row.what,
+                static_cast<long long>(seen.waitedMs), static_cast<long long>(seen.longestGapMs),
+                static_cast<long long>(ticks->longestRawGap()));
+    EXPECT_EQ(error, row.error);
+    EXPECT_GE(seen.waitedMs, row.atLeastMs);
+    EXPECT_LT(seen.longestGapMs, jvztest::timeBoundMs(50)) << "the window's loop went unserved";
+    EXPECT_TRUE(seen.heldInHandler);
+    EXPECT_EQ(seen.typedDuring, QString()) << "a key reached the window during the wait";
+    EXPECT_EQ(seen.typedAfter, QStringLiteral("x")) << "the key held back was lost";
+    EXPECT_EQ(m_dialer->state(), row.call == HeldCall::Dial ? kLinkStateUp : kLinkStateDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PppDialerHoldsTheWindow,
+    testing::Values(
+        HeldWaitRow{"DialUpAfterTwoSeconds", "up-after:2", {10000, 1000, 1000}, HeldCall::Dial, 0, 1900},
+        HeldWaitRow{"HangUpOfPppdIgnoringSigterm", "up-ignore-term", {10000, 1000, 1000}, HeldCall::HangUp, 0, 1000},
+        HeldWaitRow{"DialHungUpByAHandlerItServed",
+                    "hang",
+                    {10000, 1000, 1000},
+                    HeldCall::DialHungUpByAHandler,
+                    static_cast<int32_t>(DialError::EndedBeforeLink),
+                    400}),
+    [](const testing::TestParamInfo<HeldWaitRow>& r) { return std::string(r.param.what); });
 
 } // namespace

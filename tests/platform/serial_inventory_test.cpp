@@ -1,5 +1,11 @@
+#include "TestEnv.h"
+#include "TimeBound.h"
 #include "platform/SerialPortInventory.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -226,4 +232,106 @@ TEST(SerialInventoryUdev, ListsTheTtysWithAParentDeviceAndNothingElse)
         }
     }
     EXPECT_EQ(listed, expected);
+}
+
+// The first Connect scans the machine five times on the window's thread (the port list, then once per configured
+// prefix), each read afresh: together they stay well inside the 50 ms a window may take for one task, however
+// many virtual consoles and ptys the machine has.
+TEST(SerialInventoryUdev, FiveFreshScansStayInsideTheWindowsBudget)
+{
+    jvz::UdevSerialPortInventory inventory;
+    std::size_t ttys = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/sys/class/tty", ec);
+         it != std::filesystem::directory_iterator(); ++it)
+        ++ttys;
+    const auto first = inventory.ports();
+    ASSERT_TRUE(first) << inventory.lastError();
+    // The processor time this thread spent: what the scans cost the window, whatever else the machine runs.
+    const auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadMs();
+    for (int scan = 0; scan < 5; ++scan) {
+        const auto again = inventory.ports();
+        ASSERT_TRUE(again) << inventory.lastError();
+        ASSERT_EQ(again->size(), first->size());
+    }
+    const double cpu = threadMs() - cpuStart;
+    const double wall =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count() /
+        1000.0;
+    std::printf("[ figure ] five scans of %zu ttys (%zu serial ports): %.1f ms of processor time, %.1f ms wall\n", ttys,
+                first->size(), cpu, wall);
+    EXPECT_LT(cpu, static_cast<double>(jvztest::timeBoundMs(10)));
+}
+
+// One tty of a made-up class folder: where its link leads and what sits behind it.
+struct ClassEntry {
+    const char* name;
+    bool device;      // a "device" link to the hardware
+    const char* type; // the serial core's "type" file; null: none
+    bool listed;
+};
+
+struct ClassFolderRow {
+    const char* what;
+    std::vector<ClassEntry> entries;
+};
+
+class SerialInventoryClassFolder : public testing::TestWithParam<ClassFolderRow> {};
+
+// Only ttys with a device behind them that is not an empty port slot are read further, in the order of their
+// device paths; the rest are passed over without a read.
+TEST_P(SerialInventoryClassFolder, ListsOnlyTheTtysWithADeviceBehindThem)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = jvztest::makeScratchDir("ttyclass");
+    const fs::path devices = root / "devices";
+    const fs::path klass = root / "class";
+    fs::create_directories(klass);
+    std::vector<std::string> expected;
+    for (const ClassEntry& e : GetParam().entries) {
+        // Real paths sort as the hardware's place, not as the name: "b" ports sit before "a" ones.
+        const fs::path real = devices / (e.device ? "hw" : "virtual") / (std::string("z") + e.name) / e.name;
+        fs::create_directories(real);
+        if (e.device) {
+            fs::create_directories(devices / "hw" / "parent");
+            fs::create_directory_symlink(devices / "hw" / "parent", real / "device");
+        }
+        if (e.type)
+            std::ofstream(real / "type") << e.type << "\n";
+        fs::create_directory_symlink(real, klass / e.name);
+        if (e.listed)
+            expected.push_back(fs::canonical(real).string());
+    }
+    std::sort(expected.begin(), expected.end());
+    const auto listed = jvz::ttysWithADevice(klass.c_str());
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(*listed, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SerialInventoryClassFolder,
+    testing::Values(
+        ClassFolderRow{"NoDeviceAnywhere", {{"tty0", false, nullptr, false}, {"console", false, nullptr, false}}},
+        ClassFolderRow{"VirtualConsolesAroundOneUsbPort",
+                       {{"tty1", false, nullptr, false},
+                        {"ttyACM0", true, nullptr, true},
+                        {"ptmx", false, nullptr, false},
+                        {"tty63", false, nullptr, false}}},
+        ClassFolderRow{"EmptyPortSlotsLeftOut",
+                       {{"ttyS0", true, "4", true}, {"ttyS1", true, "0", false}, {"ttyS2", true, " 0 ", false}}},
+        ClassFolderRow{"DeviceLinkWithoutTypeIsAPort", {{"ttyUSB0", true, nullptr, true}, {"ttyUSB1", true, "", true}}},
+        ClassFolderRow{
+            "OrderOfTheDevicePaths",
+            {{"ttyUSB1", true, nullptr, true}, {"ttyACM0", true, nullptr, true}, {"ttyUSB0", true, nullptr, true}}}),
+    [](const testing::TestParamInfo<ClassFolderRow>& row) { return std::string(row.param.what); });
+
+TEST(SerialInventoryClassFolderMissing, IsAnErrorNotAnEmptyList)
+{
+    EXPECT_FALSE(jvz::ttysWithADevice("/nonexistent/class/tty"));
 }
