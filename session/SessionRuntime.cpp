@@ -5,6 +5,7 @@
 #include "core/BatchResultFile.h"
 #include "core/BatchRun.h"
 #include "core/HexText.h"
+#include "core/StopResultFile.h"
 #include "platform/Clock.h"
 #include "platform/NestedWait.h"
 #include "platform/Notifier.h"
@@ -459,9 +460,7 @@ BatchErrorCode SessionRuntime::stoppedResult() const
 {
     BatchErrorCode stopped = stoppedRunResult(BatchErrorCode{m_stop.code, m_stop.text}, m_stop.message);
     // What the broken-off calls left on the terminal is still there, and the result says so.
-    for (const QString& line : m_state.batch.leftOnTerminal)
-        if (!stopped.gErrorText.contains(line))
-            stopped.appendOnNewLine(line);
+    appendLinesNotHeld(stopped, m_state.batch.leftOnTerminal);
     return stopped;
 }
 
