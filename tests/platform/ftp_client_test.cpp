@@ -901,6 +901,72 @@ TEST_P(FtpClientFetchBound, EndsByItsBoundAndNeverPassesTheCap)
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientFetchBound, ::testing::ValuesIn(kFetchBoundCases), jvztest::RowName());
 
+// A size the terminal gives just before the fetch that the fixed cap can never let in fails at once, before any
+// fetch, as a file of another size does: the old local file stays and the session goes on. The terminal sends
+// 300 B/s, so a fetch that ran up to the cap would take over ten seconds.
+struct SizedPastCapCase {
+    const char* what;
+    qint64 size;
+    qint64 cap;
+    uint32_t error;
+};
+
+void PrintTo(const SizedPastCapCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientSizedPastCap : public ::testing::TestWithParam<SizedPastCapCase> {};
+
+TEST_P(FtpClientSizedPastCap, FailsAtOnceBeforeAnyFetch)
+{
+    const SizedPastCapCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.dataBytesPerSecond = 300;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QByteArray content = randomBytes(c.size);
+    ASSERT_TRUE(server.putLocal("\\SWAP\\APP.SGN", content));
+    const QString folder = scratch("sizedpastcap");
+    const QString local = folder + "/APP.SGN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), "old"));
+    FtpTimeouts timeouts = fetchBounds(64 * KiB, 2);
+    timeouts.stallSeconds = 30;
+    timeouts.floorWindowSeconds = 30;
+    timeouts.listingTotalSeconds = 30;
+    timeouts.unlistedMaxBytes = c.cap;
+    CurlFtpClient client(timeouts);
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    const qsizetype before = server.commands().size();
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.getFile("APP.SGN", local, jvz::FetchBound::sized(c.size));
+    const qint64 elapsed = timer.elapsed();
+    std::printf("[ figures  ] %s: ended after %lld ms with %u\n", c.what, elapsed, error);
+
+    EXPECT_EQ(error, c.error);
+    const bool fetched = server.commands().mid(before).join('\n').contains("RETR");
+    EXPECT_EQ(fetched, c.error == FtpError::None);
+    if (c.error == FtpError::None) {
+        EXPECT_TRUE(jvztest::readFileBytes(local.toStdString()) == content.toStdString());
+    } else {
+        EXPECT_LT(elapsed, jvztest::timeBoundMs(1000)) << "at once";
+        EXPECT_EQ(jvztest::readFileBytes(local.toStdString()), "old");
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"APP.SGN"});
+    EXPECT_TRUE(client.isOpen());
+}
+
+const SizedPastCapCase kSizedPastCapCases[] = {
+    {"size one byte past the cap", 3001, 3000, FtpError::SizeMismatch},
+    {"size far past the cap", 6000, 3000, FtpError::SizeMismatch},
+    {"size at the cap", 600, 600, FtpError::None},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientSizedPastCap, ::testing::ValuesIn(kSizedPastCapCases), jvztest::RowName());
+
 // A put is judged by what the terminal takes, not by what the system buffered for it (here all of it, within a
 // second). The terminal reads the data a step at a time; a small receive buffer is an embedded terminal's, the
 // system's takes far more than the bounds' worth at once. Bounds: 2 s of silence, 200 B/s over every 2 s. A
