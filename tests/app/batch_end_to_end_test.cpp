@@ -894,6 +894,9 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
      true,
      {kPutFailed, kClosedBy421},
      {kWholeUnderTemporary}},
+    // Refused before any of its data went: nothing of it stands on the terminal, and nothing is named.
+    {"new short name, 421 at its STOR", "-c", "APP.SGN", false, {{"STOR", 1, 421}}, "", false, {kPutFailed, kClosedBy421},
+     {}},
     {"delete, 421 at DELE",
      "-d",
      "APP.SGN",
@@ -907,6 +910,108 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
 
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::ValuesIn(kLeftOnTerminal),
                          jvztest::RowName{});
+
+// A terminal that breaks a put off mid-data and keeps the session: what the put left under the file's name goes as a
+// cancel's does, and where the terminal refuses the delete, the result names it. The run goes on to its end with the
+// session; each put sends 3,000 bytes. The terminal's own files tell what stands where.
+struct PutBrokenOffCase {
+    const char* what;
+    bool oldOnTerminal; // the terminal holds an older APP.SGN: the put goes through the temporary name
+    jvztest::FtpServerFixture::Options::StorBreak brokenOff;
+    QList<jvztest::FtpServerFixture::Options::NthReply> replies;
+    QByteArrayList refused;
+    qint64 cutLeft;             // bytes that stand under the name afterwards (-1 for nothing)
+    bool temporaryHoldsTheFile; // the new file stands, whole, under a TMP name
+    QStringList lines;          // the result's text, "%T" for the temporary name
+};
+
+void PrintTo(const PutBrokenOffCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndPutBrokenOff : public BatchEndToEnd, public ::testing::WithParamInterface<PutBrokenOffCase> {};
+
+TEST_P(BatchEndToEndPutBrokenOff, WhatThePutLeftGoesOrIsNamed)
+{
+    const PutBrokenOffCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storBreak = row.brokenOff;
+    options.nthReplies = row.replies;
+    options.refusedCommands = row.refused;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QString terminalName = QStringLiteral("\\SWAP\\APP.SGN");
+    if (row.oldOnTerminal) {
+        ASSERT_TRUE(ftp.putLocal(terminalName, "the older copy"));
+    }
+    QByteArray file(3000, 0);
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char(i * 7 + 3);
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("APP.SGN"), file}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer);
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const QString swap = ftp.localPath(QStringLiteral("\\SWAP"));
+    QStringList temporaries;
+    for (const QString& entry : QDir(swap).entryList(QDir::Files))
+        if (entry.startsWith(QStringLiteral("TMP")))
+            temporaries << entry;
+    std::printf("[ figures  ] -c %s: %lld ms, on the terminal: %s; ResBatch.txt:\n%s\n", row.what,
+                static_cast<long long>(clock.elapsed()),
+                QDir(swap).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString().c_str(), result.c_str());
+
+    EXPECT_TRUE(ftp.commands().join('\n').contains("#stor-broken-off")) << "the terminal broke the put off";
+    EXPECT_EQ(ftp.commands().count("#disconnect"), 1) << "one session, kept to the run's end";
+    if (row.cutLeft < 0) {
+        EXPECT_FALSE(QFileInfo::exists(ftp.localPath(terminalName))) << "what the put left is gone";
+    } else {
+        EXPECT_TRUE(ftp.readLocal(terminalName) == file.left(row.cutLeft)) << ftp.readLocal(terminalName).size();
+    }
+    ASSERT_EQ(temporaries.size(), row.temporaryHoldsTheFile ? 1 : 0)
+        << temporaries.join(QStringLiteral(", ")).toStdString();
+    const QString temporary = temporaries.value(0);
+    if (row.temporaryHoldsTheFile) {
+        EXPECT_TRUE(ftp.readLocal(QStringLiteral("\\SWAP\\") + temporary) == file) << "the new file, whole";
+    }
+    QStringList lines;
+    for (QString line : row.lines)
+        lines << line.replace(QStringLiteral("%T"), temporary);
+    EXPECT_EQ(result, resultFile(-10, lines)) << o.err.toStdString();
+}
+
+const QString kCutApp = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\APP.SGN");
+
+// What the put's failure reads as follows the client's error for it; the lines naming what was left are this table's.
+const QString kAborted = QStringLiteral("The FTP connection was aborted");
+const QString kRefused552 = QStringLiteral(
+    "The terminal refused the file operation\r\nTerminal's reply: 552 Transfer broken off by the terminal.");
+
+const PutBrokenOffCase kPutsBrokenOff[] = {
+    {"new short name, 426 after 2,999 of its 3,000 bytes", false, {2999, 426, false, 0}, {}, {}, -1, false,
+     {kPutFailed, kAborted, QString()}},
+    {"new short name, data connection reset after 1,500 bytes", false, {1500, 426, true, 0}, {}, {}, -1, false,
+     {kPutFailed, kAborted, QString()}},
+    {"new short name, 552 after 1,500 bytes", false, {1500, 552, false, 0}, {}, {}, -1, false,
+     {kPutFailed, kRefused552, QString()}},
+    {"new short name, 426 after 2,999 bytes, the delete refused", false, {2999, 426, false, 0}, {}, {"DELE APP.SGN"},
+     2999, false,
+     {kPutFailed, kAborted, QStringLiteral("Error in FtpDeleteFile function."),
+      QStringLiteral("The terminal refused the file operation\r\nTerminal's reply: 550 Refused."), kCutApp,
+      QString()}},
+    {"over an old file, renames refused, the second store 426 after 2,999 bytes", true, {2999, 426, false, 2},
+     {{"RNTO", 1, 550}, {"RNTO", 2, 550}}, {}, -1, true,
+     {kPutFailed, kAborted,
+      QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
+      kWholeUnderTemporary, QString()}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndPutBrokenOff, ::testing::ValuesIn(kPutsBrokenOff), jvztest::RowName{});
 
 // A second stop signal ends the program file at once wherever the first stop is, and still leaves the result file
 // the stop would have written (kept ready before the signal came: -21 and the stop's text, below a failure met

@@ -456,6 +456,8 @@ def main():
                     self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
                     self.close()
 
+            handle_read_event = handle_read
+
         Handler.dtp_handler = BreakingDTPHandler
 
     hostility.armed = not args.armed_by_signal
