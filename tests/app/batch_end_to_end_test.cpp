@@ -1020,6 +1020,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndPutBrokenOff, ::testing::Values
 struct SecondSignalCase {
     enum class When {
         MidFileThen50Ms,   // the first mid-file, the second 50 ms later
+        MidFileThen20Ms,   // the first mid-file, the second 20 ms later
         MidFileThenHangUp, // the first mid-file, the second once the stop's hang-up sent pppd SIGTERM
         MidPutThenDelete,  // the first mid-put, the second once the stop asks a silent terminal to delete the cut file
         HangUpThen50Ms,    // no signal until the run's own hang-up sent pppd SIGTERM; the second 50 ms later
@@ -1031,7 +1032,9 @@ struct SecondSignalCase {
     int first;
     int second;
     int report; // the terminal's end-of-activity report
+    // The result file; a put's row names the cut file below it wherever one stands, a row that names it itself aside.
     const char* expected;
+    int third = 0; // a third signal 20 ms after the second (a storm); 0: none
 };
 
 void PrintTo(const SecondSignalCase& row, std::ostream* out)
@@ -1095,6 +1098,10 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
                 if (sinceFirst.elapsed() < 50)
                     return false;
                 break;
+            case When::MidFileThen20Ms:
+                if (sinceFirst.elapsed() < 20)
+                    return false;
+                break;
             case When::MidFileThenHangUp:
                 if (!m_pppd.receivedTerm())
                     return false;
@@ -1106,6 +1113,10 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
             }
             ::kill(pid, row.second);
             sinceSecond.start();
+            if (row.third) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ::kill(pid, row.third);
+            }
             return true;
         },
         60000);
@@ -1118,10 +1129,19 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
               << secondToEnd << " ms\nResBatch.txt:\n"
               << result << std::endl;
     EXPECT_EQ(jvz.exitStatus(), QProcess::CrashExit) << "ended by the signal";
-    EXPECT_EQ(jvz.exitCode(), row.second);
+    EXPECT_TRUE(jvz.exitCode() == row.second || (row.third && jvz.exitCode() == row.third)) << jvz.exitCode();
     // At once: what it waits for is pppd, SIGTERM, then SIGKILL when SIGTERM did not end it.
     EXPECT_LT(secondToEnd, jvzio::kChildGroupTermWaitMs + 1500);
-    EXPECT_EQ(result, row.expected) << jvz.readAllStandardError().toStdString();
+    // Whatever the stop's clean-up did not get to delete is named.
+    std::string expected = row.expected;
+    const QString appOnTerminal = ftp.localPath(QStringLiteral("\\SWAP\\APP.SGN"));
+    const bool cutStands = !fetch && QFileInfo::exists(appOnTerminal) && QFileInfo(appOnTerminal).size() < file.size();
+    const std::string cutLine = "A file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n";
+    if (cutStands && expected.find(cutLine) == std::string::npos)
+        expected += cutLine;
+    std::cout << "cut file on the terminal: " << (cutStands ? QFileInfo(appOnTerminal).size() : -1) << " bytes"
+              << std::endl;
+    EXPECT_EQ(result, expected) << jvz.readAllStandardError().toStdString();
     EXPECT_EQ(QDir(m_program.folder).entryList({QStringLiteral(".ResBatch*")}, QDir::Files | QDir::Hidden),
               QStringList());
     EXPECT_GT(m_pppd.pid(), 0);
@@ -1133,9 +1153,7 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
         EXPECT_EQ(jvztest::readFileBytes(localFile.toStdString()), old.toStdString());
     }
     if (row.when == When::MidPutThenDelete) {
-        const qsizetype cut = ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")).size();
-        std::cout << "left on the terminal: APP.SGN of " << cut << " bytes" << std::endl;
-        EXPECT_LT(cut, file.size()) << "the end came before the cut file was deleted";
+        EXPECT_TRUE(cutStands) << "the end came before the cut file was deleted";
     }
 }
 
@@ -1178,7 +1196,14 @@ const SecondSignalCase kSecondSignals[] = {
     {"SIGTERM mid-put, then SIGTERM while the stop waits for pppd ignoring SIGTERM", "-c", "up-ignore-term",
      SecondSignalCase::When::MidFileThenHangUp, SIGTERM, SIGTERM, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
     {"SIGTERM mid-put, then SIGINT while the stop deletes the cut file", "-c", "up",
-     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0,
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
+    {"storm of SIGTERM, SIGINT, SIGHUP 20 ms apart mid-put", "-c", "up", SecondSignalCase::When::MidFileThen20Ms,
+     SIGTERM, SIGINT, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n", SIGHUP},
+    {"SIGTERM mid-put, then SIGINT and SIGHUP 20 ms apart while the stop deletes the cut file", "-c", "up",
+     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0,
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n",
+     SIGHUP},
     {"SIGHUP then SIGTERM while a refused signature's run hangs up pppd ignoring SIGTERM", "-c", "up-ignore-term",
      SecondSignalCase::When::HangUpThen50Ms, SIGHUP, SIGTERM, 4,
      "-15\r\nThe terminal refused the signature of a file\r\n\r\nRun stopped by the signal SIGHUP\r\n"},
