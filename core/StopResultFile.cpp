@@ -87,9 +87,10 @@ void StopResultFile::prepare(const BatchErrorCode& base, bool withStopText)
     std::array<std::string, 3> contents;
     const int stopSignals[] = {SIGINT, SIGTERM, SIGHUP}; // the handler's order
     for (std::size_t i = 0; i < contents.size(); ++i) {
-        BatchErrorCode result = withStopText ? stoppedRunResult(base, m_stopText + QLatin1Char(' ') +
-                                                                          QLatin1String(jvzio::signalName(stopSignals[i])))
-                                             : base;
+        BatchErrorCode result = withStopText
+                                    ? stoppedRunResult(base, m_stopText + QLatin1Char(' ') +
+                                                                 QLatin1String(jvzio::signalName(stopSignals[i])))
+                                    : base;
         appendLinesNotHeld(result, left);
         contents[i] = bytesOf(result);
     }

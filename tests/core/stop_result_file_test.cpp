@@ -44,13 +44,13 @@ enum class Before {
     EarlierRunGone,    // what an earlier run prepared, gone with it
     // What a put may leave cut short on the terminal, named from before its data goes until the file is whole,
     // deleted or named among what the run left.
-    PutUnderWay,         // a put to a final name under way
-    PutWhole,            // a put under way, then its file whole
-    StopDuringPut,       // the stop answered while a put is under way
-    StopThenCutDeleted,  // the stop answered mid-put, then its clean-up deleted the cut file
-    StopThenCutNamed,    // the stop answered mid-put, then its clean-up failed and named the cut file
-    TwoPutsOneDeleted,   // the stop answered while two files may be cut (a temporary one and the final one), one deleted
-    LeftLinesPrefixed,   // what the run left: two files, one's path the start of the other's, the longer first
+    PutUnderWay,        // a put to a final name under way
+    PutWhole,           // a put under way, then its file whole
+    StopDuringPut,      // the stop answered while a put is under way
+    StopThenCutDeleted, // the stop answered mid-put, then its clean-up deleted the cut file
+    StopThenCutNamed,   // the stop answered mid-put, then its clean-up failed and named the cut file
+    TwoPutsOneDeleted,  // the stop answered while two files may be cut (a temporary one and the final one), one deleted
+    LeftLinesPrefixed,  // what the run left: two files, one's path the start of the other's, the longer first
 };
 
 struct Case {
@@ -292,14 +292,19 @@ TEST_P(AppendLinesNotHeld, EachLineOnceAsAWholeLine)
 }
 
 const LinesCase kLines[] = {
-    {"a line already held stays once", "Stop\r\nLeft: \\SWAP\\APP.SGN", {"Left: \\SWAP\\APP.SGN"},
+    {"a line already held stays once",
+     "Stop\r\nLeft: \\SWAP\\APP.SGN",
+     {"Left: \\SWAP\\APP.SGN"},
      "Stop\r\nLeft: \\SWAP\\APP.SGN"},
-    {"a path that starts a held one's is added", "Stop\r\nLeft: \\SWAP\\APP.SGN2", {"Left: \\SWAP\\APP.SGN"},
+    {"a path that starts a held one's is added",
+     "Stop\r\nLeft: \\SWAP\\APP.SGN2",
+     {"Left: \\SWAP\\APP.SGN"},
      "Stop\r\nLeft: \\SWAP\\APP.SGN2\r\nLeft: \\SWAP\\APP.SGN"},
-    {"a line held inside a longer one is added", "Stop\r\nNote Left: A", {"Left: A"},
+    {"a line held inside a longer one is added",
+     "Stop\r\nNote Left: A",
+     {"Left: A"},
      "Stop\r\nNote Left: A\r\nLeft: A"},
-    {"two new lines in order, a repeat once", "Stop", {"Left: A", "Left: B", "Left: A"},
-     "Stop\r\nLeft: A\r\nLeft: B"},
+    {"two new lines in order, a repeat once", "Stop", {"Left: A", "Left: B", "Left: A"}, "Stop\r\nLeft: A\r\nLeft: B"},
     {"an empty text takes the line alone", "", {"Left: A"}, "Left: A"},
     {"nothing to add", "Stop", {}, "Stop"},
 };
