@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -966,6 +967,66 @@ const SizedPastCapCase kSizedPastCapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientSizedPastCap, ::testing::ValuesIn(kSizedPastCapCases), jvztest::RowName());
+
+// Whether a put sent any of its data, which decides whether a file it broke off can stand under its name: not when
+// the terminal refused its command, closed the session at it, or the put was cancelled before the terminal opened
+// its data connection; yes once data went, however the put ended.
+struct PutSentDataCase {
+    const char* what;
+    jvztest::FtpServerFixture::Options options;
+    bool cancelAfter300Ms;
+    uint32_t error;
+    bool sentData;
+};
+
+void PrintTo(const PutSentDataCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+jvztest::FtpServerFixture::Options putServer(const std::function<void(jvztest::FtpServerFixture::Options&)>& change)
+{
+    jvztest::FtpServerFixture::Options o;
+    o.maxSeconds = 60;
+    change(o);
+    return o;
+}
+
+class FtpClientPutSentData : public ::testing::TestWithParam<PutSentDataCase> {};
+
+TEST_P(FtpClientPutSentData, TellsWhetherDataWent)
+{
+    const PutSentDataCase& c = GetParam();
+    jvztest::FtpServerFixture server(c.options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = scratch("putsentdata") + "/APP.SGN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), randomBytes(3000).toStdString()));
+    CurlFtpClient client(HostileBounds);
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    QElapsedTimer timer;
+    timer.start();
+    if (c.cancelAfter300Ms)
+        client.setCancelCheck([&timer] { return timer.elapsed() > 300; });
+    const uint32_t error = client.putFile(local, "APP.SGN");
+    client.setCancelCheck({});
+    EXPECT_EQ(error, c.error) << client.lastResponse().toStdString();
+    EXPECT_EQ(client.lastPutSentData(), c.sentData);
+}
+
+const PutSentDataCase kPutSentDataCases[] = {
+    {"whole put", putServer([](auto&) {}), false, FtpError::None, true},
+    {"STOR refused", putServer([](auto& o) { o.refusedCommands = {"STOR"}; }), false, FtpError::ExtendedError, false},
+    {"421 at STOR", putServer([](auto& o) { o.closingReplyAtVerbs = {"STOR"}; }), false, FtpError::ConnectionAborted,
+     false},
+    {"cancelled while the data connection never opens", putServer([](auto& o) { o.neverOpenDataConnections = true; }),
+     true, FtpError::OperationCancelled, false},
+    {"552 after 1,500 of 3,000 bytes", putServer([](auto& o) {
+         o.storBreak = {1500, 552, false, 0};
+     }),
+     false, FtpError::ExtendedError, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Puts, FtpClientPutSentData, ::testing::ValuesIn(kPutSentDataCases), jvztest::RowName());
 
 // A put is judged by what the terminal takes, not by what the system buffered for it (here all of it, within a
 // second). The terminal reads the data a step at a time; a small receive buffer is an embedded terminal's, the

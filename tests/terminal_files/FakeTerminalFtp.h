@@ -75,8 +75,6 @@ public:
             return ended("STOR " + remote);
         if (endsSession.contains("STOR " + remote)) {
             m_putSentData = !sessionEndsBeforeData;
-            if (m_putSentData)
-                writeHalf(localPath, remote);
             return ended("STOR " + remote);
         }
         if (failPut || refused.contains("STOR " + remote))
@@ -126,7 +124,8 @@ public:
     // "STOR X": the terminal breaks that put off with cutError once half the file is in, keeping the session.
     QByteArrayList cutPuts;
     uint32_t cutError = jvz::FtpError::ExtendedError;
-    // A put that endsSession names ends the session before any of its data went (else half the file is in).
+    // A put that endsSession names ends the session before any of its data went (else some went, and the terminal
+    // dropped it).
     bool sessionEndsBeforeData = false;
     // "STOR X": a cancel ends that put before any of its data went.
     QByteArrayList cancelledPuts;
