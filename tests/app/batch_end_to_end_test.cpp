@@ -712,6 +712,7 @@ struct SizedFetchCase {
     qint64 stopsAfter; // the terminal ends the fetch with 226 after this many bytes (-1: all of them)
     qint64 extra;      // bytes sent past the file
     bool fails;
+    qint64 cap = 0; // the fixed cap of a fetch by name, when not the shipped one: a size past it fails before any fetch
 };
 
 void PrintTo(const SizedFetchCase& row, std::ostream* out)
@@ -739,7 +740,10 @@ TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
     jvztest::ScriptedTerminalPeer peer(downloadSession(0));
     QElapsedTimer clock;
     clock.start();
-    const auto o = runInProcess({QStringLiteral("-u") + list, QStringLiteral("-n")}, &peer);
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    if (row.cap > 0)
+        timings.ftp.unlistedMaxBytes = row.cap;
+    const auto o = runInProcess({QStringLiteral("-u") + list, QStringLiteral("-n")}, &peer, timings);
     ASSERT_TRUE(o.ended) << o.err.toStdString();
     const std::string result = m_program.result();
     const std::string local = jvztest::readFileBytes((m_catalogFolder + QStringLiteral("/APP.SGN")).toStdString());
@@ -747,6 +751,7 @@ TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
                 static_cast<long long>(clock.elapsed()), local.size(), result.c_str());
 
     EXPECT_TRUE(ftp.commands().contains("SIZE APP.SGN")) << "the size asked just before the fetch";
+    EXPECT_EQ(ftp.commands().contains("RETR APP.SGN"), row.cap == 0) << "no fetch of a size past the cap";
     if (row.fails) {
         EXPECT_EQ(result, resultFile(-10, {QStringLiteral("Error in FtpGetFile function."),
                                            QStringLiteral("The file received is not the size the terminal gave for "
@@ -766,7 +771,7 @@ TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
 const SizedFetchCase kSizedFetches[] = {
     {"ends at 100 of 5000 bytes", 100, 0, true},      {"ends at 4999 of 5000 bytes", 4999, 0, true},
     {"ends with none of its 5000 bytes", 0, 0, true}, {"sends one byte past its 5000", -1, 1, true},
-    {"arrives with its 5000 bytes", -1, 0, false},
+    {"arrives with its 5000 bytes", -1, 0, false},    {"its 5000 bytes past a fixed cap of 4999", -1, 0, true, 4999},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndSizedFetch, ::testing::ValuesIn(kSizedFetches), jvztest::RowName{});
