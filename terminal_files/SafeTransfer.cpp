@@ -79,6 +79,13 @@ QString leftoverLine(const TransferContext& ctx, Leftover kind, const QByteArray
     return ctx.label(key) + u' ' + Cp1252::decode(directory + name);
 }
 
+// The folder the reports name for the current terminal directory: the client's, or the window's before any change.
+QByteArray terminalDirectory(const TransferContext& ctx)
+{
+    const QByteArray directory = ctx.ftp.currentDirectory();
+    return directory.isEmpty() ? Cp1252::encode(ctx.currentTerminalDir) : directory;
+}
+
 void leftoversChanged(TransferContext& ctx)
 {
     if (ctx.batch.leftoversChanged)
@@ -512,7 +519,7 @@ NameTaken giveTemporaryItsName(TransferContext& ctx, const QString& localPath, c
         return {renameError, true, true};
     ctx.host.trace(
         QStringLiteral("RNFR %1 RNTO %2 : STOR %2").arg(Cp1252::decode(temporary), Cp1252::decode(finalName)));
-    const QByteArray directory = ctx.ftp.currentDirectory();
+    const QByteArray directory = terminalDirectory(ctx);
     const QString cut = leftoverLine(ctx, Leftover::CutShort, directory, finalName);
     markMayBeCutShort(ctx, cut);
     const uint32_t putError = ctx.ftp.putFile(localPath, finalName);
@@ -537,7 +544,7 @@ NameTaken giveTemporaryItsName(TransferContext& ctx, const QString& localPath, c
 
 void removeCutFinalName(TransferContext& ctx, const QByteArray& finalName)
 {
-    const QByteArray directory = ctx.ftp.currentDirectory();
+    const QByteArray directory = terminalDirectory(ctx);
     removeFromTerminal(ctx, directory, finalName, Leftover::CutShort);
     clearMayBeCutShort(ctx, leftoverLine(ctx, Leftover::CutShort, directory, finalName));
 }
@@ -560,10 +567,7 @@ bool FtpPutFileSafe(TransferContext& ctx, const QString& name, const QString& lo
         return false;
     }
     // The folder is taken now: a session the put ends no longer knows it.
-    QByteArray directory = ctx.ftp.currentDirectory();
-    if (directory.isEmpty())
-        directory = Cp1252::encode(ctx.currentTerminalDir);
-    const PutTarget target{directory, terminalFileName(remote).value_or(QByteArray())};
+    const PutTarget target{terminalDirectory(ctx), terminalFileName(remote).value_or(QByteArray())};
     const QByteArray& finalName = target.finalName;
     PutOutcome outcome;
     if (!isPlainFileName(name) || !isPlainFileName(remote))
