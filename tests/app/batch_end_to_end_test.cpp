@@ -1048,6 +1048,16 @@ const PutBrokenOffCase kPutsBrokenOff[] = {
      {kPutFailed, kAborted,
       QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
       kWholeUnderTemporary, QString()}},
+    {"over an old file, renames refused, the second store reset after 1,500 bytes",
+     true,
+     {1500, 426, true, 2},
+     {{"RNTO", 1, 550}, {"RNTO", 2, 550}},
+     {},
+     -1,
+     true,
+     {kPutFailed, kAborted,
+      QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
+      kWholeUnderTemporary, QString()}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndPutBrokenOff, ::testing::ValuesIn(kPutsBrokenOff), jvztest::RowName{});
