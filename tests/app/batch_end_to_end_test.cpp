@@ -925,7 +925,11 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::Valu
 
 // A terminal that breaks a put off mid-data and keeps the session: what the put left under the file's name goes as a
 // cancel's does, and where the terminal refuses the delete, the result names it. The run goes on to its end with the
-// session; each put sends 3,000 bytes. The terminal's own files tell what stands where.
+// session; each put sends 3,000 bytes. The terminal's own files tell what stands where. A reset can reach the client
+// while it still sends, and the client may then end the session with the put: the file is then named, never gone
+// unnamed.
+const QString kCutApp = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\APP.SGN");
+
 struct PutBrokenOffCase {
     const char* what;
     bool oldOnTerminal; // the terminal holds an older APP.SGN: the put goes through the temporary name
@@ -980,6 +984,13 @@ TEST_P(BatchEndToEndPutBrokenOff, WhatThePutLeftGoesOrIsNamed)
 
     EXPECT_TRUE(ftp.commands().join('\n').contains("#stor-broken-off")) << "the terminal broke the put off";
     EXPECT_EQ(ftp.commands().count("#disconnect"), 1) << "one session, kept to the run's end";
+    const bool sessionEnded = result.find(kSessionLost.toStdString()) != std::string::npos;
+    if (row.brokenOff.reset && sessionEnded) {
+        // The session the reset ended could delete nothing: what the store left under the name is named.
+        EXPECT_TRUE(QFileInfo::exists(ftp.localPath(terminalName)));
+        EXPECT_NE(result.find(kCutApp.toStdString()), std::string::npos) << "the cut file named";
+        return;
+    }
     if (row.cutLeft < 0) {
         EXPECT_FALSE(QFileInfo::exists(ftp.localPath(terminalName))) << "what the put left is gone";
     } else {
@@ -996,8 +1007,6 @@ TEST_P(BatchEndToEndPutBrokenOff, WhatThePutLeftGoesOrIsNamed)
         lines << line.replace(QStringLiteral("%T"), temporary);
     EXPECT_EQ(result, resultFile(-10, lines)) << o.err.toStdString();
 }
-
-const QString kCutApp = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\APP.SGN");
 
 // What the put's failure reads as follows the client's error for it; the lines naming what was left are this table's.
 const QString kAborted = QStringLiteral("The FTP connection was aborted");

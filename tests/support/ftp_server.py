@@ -429,9 +429,11 @@ def main():
 
         class BreakingDTPHandler(plain_dtp):
             """A data channel whose upload the terminal breaks off once `stor_break_after` bytes are in, the
-            session kept: the bytes stay in the file, the connection closes (reset if asked), the reply is the
-            break's."""
+            session kept: the bytes stay in the file and the reply is the break's. With a reset the connection
+            closes at once with a reset; without, the rest is read and dropped, so the client meets the reply
+            alone (a terminal whose disk filled up)."""
             breaks = False
+            dropping = False
 
             def enable_receiving(self, type, cmd):
                 if cmd in ("STOR", "APPE", "STOU") and hostility.armed:
@@ -447,16 +449,35 @@ def main():
                 return super().recv(buffer_size)
 
             def handle_read(self):
+                if self.dropping:
+                    try:
+                        chunk = self.recv(65536)
+                    except RetryError:
+                        return
+                    except socket.error:
+                        self.handle_error()
+                        return
+                    self.tot_bytes_received += len(chunk)
+                    return
                 super().handle_read()
                 if self.breaks and not self._closed and self.tot_bytes_received >= args.stor_break_after:
                     self.breaks = False
                     self.cmd_channel.log_line("#stor-broken-off %d" % self.tot_bytes_received)
                     if args.stor_break_reset:
                         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                    self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
-                    self.close()
+                        self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
+                        self.close()
+                    else:
+                        self.dropping = True
 
             handle_read_event = handle_read
+
+            def handle_close(self):
+                if self.dropping and not self._closed:
+                    self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
+                    self.close()
+                    return
+                super().handle_close()
 
         Handler.dtp_handler = BreakingDTPHandler
 
