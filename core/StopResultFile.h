@@ -11,13 +11,13 @@ namespace jvz {
 
 struct BatchRun;
 
+// Adds below result's text each of lines it does not already hold as a line of its own, in order.
+void appendLinesNotHeld(BatchErrorCode& result, const QStringList& lines);
+
 // The result file an unattended run leaves when a stop signal ends the process at once (a second one while the
 // run ends in order). The signal handler can only write bytes made beforehand, so they are kept ready here:
 // while the run goes on, its result as it stands with the stop's message below it, as the orderly stop would
 // write it; once the stop is answered, the result it will end with; once the run writes its own, none.
-// Adds below result's text each of lines it does not already hold as a line of its own, in order.
-void appendLinesNotHeld(BatchErrorCode& result, const QStringList& lines);
-
 class StopResultFile {
 public:
     StopResultFile() = default;
