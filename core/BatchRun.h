@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace jvz {
 
@@ -31,6 +32,11 @@ struct BatchRun : BatchErrorCode {
     // Lines naming what failed transfers left on the terminal (a temporary name, a cut file, an old copy deleted),
     // in the order met: a stop's result keeps them, whatever else it leaves out.
     QStringList leftOnTerminal;
+    // Lines naming the files a put under way, or the clean-up after it, may leave cut short: a stop signal that
+    // ends the process now names them. A line goes once its file is whole, deleted or named in leftOnTerminal.
+    QStringList mayBeLeftCutShort;
+    // Told when either list above changed, so the result a signal would write follows at once.
+    std::function<void()> leftoversChanged;
 };
 
 } // namespace jvz

@@ -4,11 +4,15 @@
 
 #include <QMetaObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace jvz {
 
 struct BatchRun;
+
+// Adds below result's text each of lines it does not already hold as a line of its own, in order.
+void appendLinesNotHeld(BatchErrorCode& result, const QStringList& lines);
 
 // The result file an unattended run leaves when a stop signal ends the process at once (a second one while the
 // run ends in order). The signal handler can only write bytes made beforehand, so they are kept ready here:
@@ -22,12 +26,15 @@ public:
     StopResultFile& operator=(const StopResultFile&) = delete;
 
     // From now on a result for path is kept ready. stopText: the stop's message before the signal's name ("Run
-    // stopped by the signal"). It follows batch each time this thread's event loop is about to wait.
-    void begin(const BatchRun& batch, const QString& path, const QString& stopText);
+    // stopped by the signal"). It follows batch each time this thread's event loop is about to wait, and at once
+    // when what the run left on the terminal changes (batch's leftoversChanged): every result it keeps ready
+    // names those files.
+    void begin(BatchRun& batch, const QString& path, const QString& stopText);
     // Brings the result up to date with batch, before a step that serves no events (a stop signal is not
     // answered until it ends).
     void follow();
-    // The result the run will end with, whatever signal comes; kept as it is from now on.
+    // The result the run will end with, whatever signal comes; from now on it only follows what the run leaves
+    // on the terminal.
     void settle(const BatchErrorCode& result);
     // The run writes result itself now; a FIFO or a device is left to it.
     void runWrites(const BatchErrorCode& result);
@@ -35,13 +42,18 @@ public:
     void forget();
 
 private:
-    enum class Stage { Off, Following, Settled, Done };
+    enum class Stage { Off, Following, Settled, Writing, Done };
+
+    void prepare(const BatchErrorCode& base, bool withStopText);
 
     Stage m_stage = Stage::Off;
-    const BatchRun* m_batch = nullptr;
+    BatchRun* m_batch = nullptr;
     QString m_path;
     QString m_stopText;
-    std::optional<BatchErrorCode> m_followed; // what the prepared contents were made of
+    BatchErrorCode m_settled;
+    // What the prepared contents were made of: the result, and the lines of what was left on the terminal.
+    std::optional<BatchErrorCode> m_followed;
+    QStringList m_followedLeft;
     QMetaObject::Connection m_beforeWaits;
 };
 

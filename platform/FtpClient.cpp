@@ -216,7 +216,7 @@ uint32_t CurlFtpClient::call(const std::function<uint32_t(Impl&)>& job)
             result = d.finish(FtpError::ConnectionAborted);
     }
     m_snapshot = {d.session.stage == Impl::Stage::Open, d.session.currentDirectory, d.session.replies.lastResponse,
-                  d.lastError};
+                  d.lastError, d.putSentData};
     m_calling = false;
     if (observer)
         observer(false);
@@ -291,6 +291,11 @@ uint32_t CurlFtpClient::listDirectory(QByteArrayList* lines)
 QByteArray CurlFtpClient::lastResponse() const
 {
     return m_snapshot.lastResponse;
+}
+
+bool CurlFtpClient::lastPutSentData() const
+{
+    return m_snapshot.putSentData;
 }
 
 uint32_t CurlFtpClient::lastError() const

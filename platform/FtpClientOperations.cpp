@@ -193,6 +193,13 @@ uint32_t CurlFtpClient::Impl::getFile(const QByteArray& remoteName, const QStrin
 {
     if (const uint32_t error = checkTransferName(remoteName))
         return finish(error);
+    // A size past the fixed cap can never be met: the fetch would only run to the cap, however slowly.
+    if (bound.exact && bound.listedBytes > 0 && session.timeouts.unlistedMaxBytes > 0 &&
+        bound.listedBytes > session.timeouts.unlistedMaxBytes) {
+        qCWarning(lcTransfer) << "FTP get refused: the terminal gives" << bound.listedBytes << "bytes, more than"
+                              << session.timeouts.unlistedMaxBytes;
+        return finish(FtpError::SizeMismatch);
+    }
     FileWriteError writeError;
     std::unique_ptr<FileReplacement> replacement = writer->begin(localPath, &writeError);
     if (!replacement)
@@ -242,6 +249,7 @@ uint32_t CurlFtpClient::Impl::fileSize(const QByteArray& remoteName, qint64* byt
 
 uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray& remoteName)
 {
+    putSentData = false;
     if (const uint32_t error = checkTransferName(remoteName))
         return finish(error);
     // Never blocks (a FIFO without a writer), and anything but a regular file is no file to send.
@@ -266,6 +274,8 @@ uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray
     session.expectedBytes = file.size();
     const uint32_t error = session.perform({}, Bound::TransferFloor);
     session.source = nullptr;
+    // libcurl reads the file only once the terminal's data connection is taken.
+    putSentData = session.moved > 0;
     return finish(error);
 }
 

@@ -16,6 +16,7 @@ struct CurlFtpClient::Impl {
     QByteArray user;
     QByteArray password;
     uint32_t lastError = FtpError::None;
+    bool putSentData = false; // the last put handed data to its data connection
     FileWriter* writer = nullptr;
     // Last, so the session ends before the rest goes.
     FtpCurlSession session;

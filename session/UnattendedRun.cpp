@@ -85,9 +85,7 @@ BatchErrorCode UnattendedRun::stoppedResult() const
 {
     BatchErrorCode stopped = stoppedRunResult(BatchErrorCode{m_stop.code, m_stop.text}, m_stop.message);
     // What the broken-off calls left on the terminal is still there, and the result says so.
-    for (const QString& line : m_batch.leftOnTerminal)
-        if (!stopped.gErrorText.contains(line))
-            stopped.appendOnNewLine(line);
+    appendLinesNotHeld(stopped, m_batch.leftOnTerminal);
     return stopped;
 }
 

@@ -79,13 +79,43 @@ QString leftoverLine(const TransferContext& ctx, Leftover kind, const QByteArray
     return ctx.label(key) + u' ' + Cp1252::decode(directory + name);
 }
 
+// The folder the reports name for the current terminal directory: the client's, or the window's before any change.
+QByteArray terminalDirectory(const TransferContext& ctx)
+{
+    const QByteArray directory = ctx.ftp.currentDirectory();
+    return directory.isEmpty() ? Cp1252::encode(ctx.currentTerminalDir) : directory;
+}
+
+void leftoversChanged(TransferContext& ctx)
+{
+    if (ctx.batch.leftoversChanged)
+        ctx.batch.leftoversChanged();
+}
+
+// From before a put's command goes out until its file is whole, deleted or named, a stop signal that ends the
+// process names the file as cut short: nothing else would.
+void markMayBeCutShort(TransferContext& ctx, const QString& line)
+{
+    if (!ctx.batch.mayBeLeftCutShort.contains(line))
+        ctx.batch.mayBeLeftCutShort.append(line);
+    leftoversChanged(ctx);
+}
+
+void clearMayBeCutShort(TransferContext& ctx, const QString& line)
+{
+    if (ctx.batch.mayBeLeftCutShort.removeAll(line) > 0)
+        leftoversChanged(ctx);
+}
+
 // The lines go to the trace and stay with the run's result, which a stop signal writes anew.
 void recordLeftovers(TransferContext& ctx, const QStringList& left)
 {
     for (const QString& line : left) {
         ctx.host.trace(line);
         ctx.batch.leftOnTerminal.append(line);
+        ctx.batch.mayBeLeftCutShort.removeAll(line);
     }
+    leftoversChanged(ctx);
 }
 
 // A failure's report, naming what it left on the terminal: in the box and the result alike.
@@ -113,14 +143,16 @@ void reportLeftoversAlone(TransferContext& ctx, const QStringList& left)
 // the delete's error and named. A session already gone cannot send the delete.
 void removeFromTerminal(TransferContext& ctx, const QByteArray& directory, const QByteArray& name, Leftover kind)
 {
-    const QStringList left{leftoverLine(ctx, kind, directory, name)};
+    const QString line = leftoverLine(ctx, kind, directory, name);
     if (!ctx.ftp.isOpen()) {
-        reportLeftoversAlone(ctx, left);
+        reportLeftoversAlone(ctx, {line});
         return;
     }
     const uint32_t error = ctx.ftp.deleteFile(name);
     if (error != FtpError::None)
-        reportLeaving(ctx, error, QStringLiteral("FtpDeleteFile"), left);
+        reportLeaving(ctx, error, QStringLiteral("FtpDeleteFile"), {line});
+    else
+        clearMayBeCutShort(ctx, line);
 }
 
 // Whether a failed put may have written anything on the terminal: not when it failed before its command went out
@@ -137,6 +169,13 @@ bool putReachedTerminal(uint32_t error)
     default:
         return true;
     }
+}
+
+// Whether a failed or cancelled put may have left part of the file under its name: only once its data began
+// (refused at its command, or stopped before it, it wrote nothing).
+bool putLeftData(const TransferContext& ctx, uint32_t error)
+{
+    return putReachedTerminal(error) && ctx.ftp.lastPutSentData();
 }
 
 enum class Presence { Absent, Present, Cancelled, SessionEnded };
@@ -231,21 +270,26 @@ struct PutTarget {
 // refused delete after it is no news.
 PutOutcome failTemporaryPut(TransferContext& ctx, const PutTarget& target, const QByteArray& temporary, uint32_t error)
 {
-    if (!putReachedTerminal(error)) {
+    const QString cut = leftoverLine(ctx, Leftover::CutShort, target.directory, temporary);
+    if (!putLeftData(ctx, error)) {
+        clearMayBeCutShort(ctx, cut);
         ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
         return {error, true};
     }
-    const QStringList cut{leftoverLine(ctx, Leftover::CutShort, target.directory, temporary)};
     if (!ctx.ftp.isOpen()) {
-        reportLeaving(ctx, error, QStringLiteral("FtpPutFile"), cut);
+        reportLeaving(ctx, error, QStringLiteral("FtpPutFile"), {cut});
         return {error, true};
     }
     ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
     const uint32_t deleteError = ctx.ftp.deleteFile(temporary);
-    if (deleteError == FtpError::ExtendedError && error == FtpError::ExtendedError)
+    if (deleteError == FtpError::None) {
+        clearMayBeCutShort(ctx, cut);
+    } else if (deleteError == FtpError::ExtendedError && error == FtpError::ExtendedError) {
         qCWarning(lcTransfer) << "the terminal refused the put and the delete of" << temporary;
-    else if (deleteError != FtpError::None)
-        reportLeaving(ctx, deleteError, QStringLiteral("FtpDeleteFile"), cut);
+        clearMayBeCutShort(ctx, cut);
+    } else {
+        reportLeaving(ctx, deleteError, QStringLiteral("FtpDeleteFile"), {cut});
+    }
     return {error, true};
 }
 
@@ -258,12 +302,17 @@ PutOutcome failNaming(TransferContext& ctx, const PutTarget& target, const QByte
     QStringList left;
     if (taken.oldFileDeleted)
         left << leftoverLine(ctx, Leftover::OldFileDeleted, target.directory, target.finalName);
-    if (taken.finalNameCut)
+    // What a broken-off store left under the final name goes as a cancel's does, after the report that carries
+    // the store's own reply.
+    const bool removeCut = taken.finalNameCut && ctx.ftp.isOpen();
+    if (taken.finalNameCut && !removeCut)
         left << leftoverLine(ctx, Leftover::CutShort, target.directory, target.finalName);
     const bool removeTemporary = !taken.temporaryHoldsTheFile && ctx.ftp.isOpen();
     if (!removeTemporary)
         left << leftoverLine(ctx, Leftover::WholeUnderTemporary, target.directory, temporary);
     reportLeaving(ctx, taken.error, QStringLiteral("FtpPutFile"), left);
+    if (removeCut)
+        removeFromTerminal(ctx, target.directory, target.finalName, Leftover::CutShort);
     if (removeTemporary)
         removeFromTerminal(ctx, target.directory, temporary, Leftover::WholeUnderTemporary);
     return {taken.error, true};
@@ -275,13 +324,18 @@ PutOutcome putThroughTemporaryName(TransferContext& ctx, const QString& localPat
                                    const std::function<bool()>& cancel, bool overOldFile)
 {
     const QByteArray temporary = Cp1252::encode(TemporaryPutName(ctx.clock()));
+    const QString cut = leftoverLine(ctx, Leftover::CutShort, target.directory, temporary);
+    markMayBeCutShort(ctx, cut);
     if (const uint32_t error = cancellablePut(ctx, localPath, temporary, cancel)) {
         if (error == FtpError::OperationCancelled) {
-            removeFromTerminal(ctx, target.directory, temporary, Leftover::CutShort);
+            if (putLeftData(ctx, error))
+                removeFromTerminal(ctx, target.directory, temporary, Leftover::CutShort);
+            clearMayBeCutShort(ctx, cut);
             return {error, false};
         }
         return failTemporaryPut(ctx, target, temporary, error);
     }
+    clearMayBeCutShort(ctx, cut);
     if (overOldFile) {
         const NameTaken taken =
             giveTemporaryItsName(ctx, localPath, temporary, target.finalName, OldFileRoad::RenameOver);
@@ -312,17 +366,28 @@ PutOutcome putShortName(TransferContext& ctx, const QString& localPath, const Pu
     case Presence::Absent:
         break;
     }
+    const QString cut = leftoverLine(ctx, Leftover::CutShort, target.directory, target.finalName);
+    markMayBeCutShort(ctx, cut);
     const uint32_t error = cancellablePut(ctx, localPath, target.finalName, cancel);
+    if (error == FtpError::None || !putLeftData(ctx, error)) {
+        clearMayBeCutShort(ctx, cut);
+        return {error, false};
+    }
     // Half a file under its final name would pass for the whole one.
-    if (error == FtpError::OperationCancelled)
+    if (error == FtpError::OperationCancelled) {
         removeFromTerminal(ctx, target.directory, target.finalName, Leftover::CutShort);
-    else if (error != FtpError::None && putReachedTerminal(error) && !ctx.ftp.isOpen()) {
+        clearMayBeCutShort(ctx, cut);
+        return {error, false};
+    }
+    if (!ctx.ftp.isOpen()) {
         // The session ended under the put (a stall, the terminal's close): what arrived stands under the name.
-        reportLeaving(ctx, error, QStringLiteral("FtpPutFile"),
-                      {leftoverLine(ctx, Leftover::CutShort, target.directory, target.finalName)});
+        reportLeaving(ctx, error, QStringLiteral("FtpPutFile"), {cut});
         return {error, true};
     }
-    return {error, false};
+    // The terminal broke the put off and kept the session: reported with its own reply, then what it left goes.
+    ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
+    removeFromTerminal(ctx, target.directory, target.finalName, Leftover::CutShort);
+    return {error, true};
 }
 
 // The name a put gave stands in its directory from now on.
@@ -454,19 +519,34 @@ NameTaken giveTemporaryItsName(TransferContext& ctx, const QString& localPath, c
         return {renameError, true, true};
     ctx.host.trace(
         QStringLiteral("RNFR %1 RNTO %2 : STOR %2").arg(Cp1252::decode(temporary), Cp1252::decode(finalName)));
+    const QByteArray directory = terminalDirectory(ctx);
+    const QString cut = leftoverLine(ctx, Leftover::CutShort, directory, finalName);
+    markMayBeCutShort(ctx, cut);
     const uint32_t putError = ctx.ftp.putFile(localPath, finalName);
     if (putError == FtpError::None) {
+        clearMayBeCutShort(ctx, cut);
         // The file stands under its name; a copy the terminal keeps under the temporary one is named.
-        const QByteArray directory = ctx.ftp.currentDirectory();
         if (const uint32_t error = ctx.ftp.deleteFile(temporary)) {
             const QStringList left{leftoverLine(ctx, Leftover::WholeUnderTemporary, directory, temporary)};
             reportLeaving(ctx, error, QStringLiteral("FtpDeleteFile"), left);
         }
         return {};
     }
-    if (!ctx.ftp.isOpen())
-        return {putError, true, true, putReachedTerminal(putError)};
+    // A store that broke off after its data began left part of the file under the name: the caller deletes or
+    // names it, and the stop's result names it until then.
+    const bool finalNameCut = putLeftData(ctx, putError);
+    if (!finalNameCut)
+        clearMayBeCutShort(ctx, cut);
+    if (!ctx.ftp.isOpen() || finalNameCut)
+        return {putError, true, true, finalNameCut};
     return {renameError, true, true};
+}
+
+void removeCutFinalName(TransferContext& ctx, const QByteArray& finalName)
+{
+    const QByteArray directory = terminalDirectory(ctx);
+    removeFromTerminal(ctx, directory, finalName, Leftover::CutShort);
+    clearMayBeCutShort(ctx, leftoverLine(ctx, Leftover::CutShort, directory, finalName));
 }
 
 bool FtpPutFileSafe(TransferContext& ctx, const QString& name, const QString& localFolder, QString& destLabel,
@@ -487,10 +567,7 @@ bool FtpPutFileSafe(TransferContext& ctx, const QString& name, const QString& lo
         return false;
     }
     // The folder is taken now: a session the put ends no longer knows it.
-    QByteArray directory = ctx.ftp.currentDirectory();
-    if (directory.isEmpty())
-        directory = Cp1252::encode(ctx.currentTerminalDir);
-    const PutTarget target{directory, terminalFileName(remote).value_or(QByteArray())};
+    const PutTarget target{terminalDirectory(ctx), terminalFileName(remote).value_or(QByteArray())};
     const QByteArray& finalName = target.finalName;
     PutOutcome outcome;
     if (!isPlainFileName(name) || !isPlainFileName(remote))

@@ -125,7 +125,10 @@ TerminalFileOpener::PutBack TerminalFileOpener::putBack(TransferContext& ctx, co
     if (taken.error == FtpError::None)
         return PutBack::Done;
     // A session the failure ended cannot remove the temporary file, which holds the new text whole.
-    return fail(taken.error, taken.temporaryHoldsTheFile || !ctx.ftp.isOpen());
+    const PutBack failed = fail(taken.error, taken.temporaryHoldsTheFile || !ctx.ftp.isOpen());
+    if (taken.finalNameCut)
+        removeCutFinalName(ctx, finalName);
+    return failed;
 }
 
 // The edited copy moves out of the way of later fetches (which overwrite the temp folder's files), and the

@@ -712,6 +712,7 @@ struct SizedFetchCase {
     qint64 stopsAfter; // the terminal ends the fetch with 226 after this many bytes (-1: all of them)
     qint64 extra;      // bytes sent past the file
     bool fails;
+    qint64 cap = 0; // the fixed cap of a fetch by name, when not the shipped one: a size past it fails before any fetch
 };
 
 void PrintTo(const SizedFetchCase& row, std::ostream* out)
@@ -739,7 +740,10 @@ TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
     jvztest::ScriptedTerminalPeer peer(downloadSession(0));
     QElapsedTimer clock;
     clock.start();
-    const auto o = runInProcess({QStringLiteral("-u") + list, QStringLiteral("-n")}, &peer);
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    if (row.cap > 0)
+        timings.ftp.unlistedMaxBytes = row.cap;
+    const auto o = runInProcess({QStringLiteral("-u") + list, QStringLiteral("-n")}, &peer, timings);
     ASSERT_TRUE(o.ended) << o.err.toStdString();
     const std::string result = m_program.result();
     const std::string local = jvztest::readFileBytes((m_catalogFolder + QStringLiteral("/APP.SGN")).toStdString());
@@ -747,6 +751,7 @@ TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
                 static_cast<long long>(clock.elapsed()), local.size(), result.c_str());
 
     EXPECT_TRUE(ftp.commands().contains("SIZE APP.SGN")) << "the size asked just before the fetch";
+    EXPECT_EQ(ftp.commands().contains("RETR APP.SGN"), row.cap == 0) << "no fetch of a size past the cap";
     if (row.fails) {
         EXPECT_EQ(result, resultFile(-10, {QStringLiteral("Error in FtpGetFile function."),
                                            QStringLiteral("The file received is not the size the terminal gave for "
@@ -766,7 +771,7 @@ TEST_P(BatchEndToEndSizedFetch, FetchOfAnotherSizeFailsAndKeepsTheOldCopy)
 const SizedFetchCase kSizedFetches[] = {
     {"ends at 100 of 5000 bytes", 100, 0, true},      {"ends at 4999 of 5000 bytes", 4999, 0, true},
     {"ends with none of its 5000 bytes", 0, 0, true}, {"sends one byte past its 5000", -1, 1, true},
-    {"arrives with its 5000 bytes", -1, 0, false},
+    {"arrives with its 5000 bytes", -1, 0, false},    {"its 5000 bytes past a fixed cap of 4999", -1, 0, true, 4999},
 };
 
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndSizedFetch, ::testing::ValuesIn(kSizedFetches), jvztest::RowName{});
@@ -894,6 +899,16 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
      true,
      {kPutFailed, kClosedBy421},
      {kWholeUnderTemporary}},
+    // Refused before any of its data went: nothing of it stands on the terminal, and nothing is named.
+    {"new short name, 421 at its STOR",
+     "-c",
+     "APP.SGN",
+     false,
+     {{"STOR", 1, 421}},
+     "",
+     false,
+     {kPutFailed, kClosedBy421},
+     {}},
     {"delete, 421 at DELE",
      "-d",
      "APP.SGN",
@@ -908,6 +923,154 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::ValuesIn(kLeftOnTerminal),
                          jvztest::RowName{});
 
+// A terminal that breaks a put off mid-data and keeps the session: what the put left under the file's name goes as a
+// cancel's does, and where the terminal refuses the delete, the result names it. The run goes on to its end with the
+// session; each put sends 3,000 bytes. The terminal's own files tell what stands where. A reset can reach the client
+// while it still sends, and the client may then end the session with the put: the file is then named, never gone
+// unnamed.
+const QString kCutApp = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\APP.SGN");
+
+struct PutBrokenOffCase {
+    const char* what;
+    bool oldOnTerminal; // the terminal holds an older APP.SGN: the put goes through the temporary name
+    jvztest::FtpServerFixture::Options::StorBreak brokenOff;
+    QList<jvztest::FtpServerFixture::Options::NthReply> replies;
+    QByteArrayList refused;
+    qint64 cutLeft;             // bytes that stand under the name afterwards (-1 for nothing)
+    bool temporaryHoldsTheFile; // the new file stands, whole, under a TMP name
+    QStringList lines;          // the result's text, "%T" for the temporary name
+};
+
+void PrintTo(const PutBrokenOffCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndPutBrokenOff : public BatchEndToEnd, public ::testing::WithParamInterface<PutBrokenOffCase> {};
+
+TEST_P(BatchEndToEndPutBrokenOff, WhatThePutLeftGoesOrIsNamed)
+{
+    const PutBrokenOffCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storBreak = row.brokenOff;
+    options.nthReplies = row.replies;
+    options.refusedCommands = row.refused;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QString terminalName = QStringLiteral("\\SWAP\\APP.SGN");
+    if (row.oldOnTerminal) {
+        ASSERT_TRUE(ftp.putLocal(terminalName, "the older copy"));
+    }
+    QByteArray file(3000, 0);
+    for (int i = 0; i < file.size(); ++i)
+        file[i] = char(i * 7 + 3);
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("APP.SGN"), file}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer);
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const QString swap = ftp.localPath(QStringLiteral("\\SWAP"));
+    QStringList temporaries;
+    for (const QString& entry : QDir(swap).entryList(QDir::Files))
+        if (entry.startsWith(QStringLiteral("TMP")))
+            temporaries << entry;
+    std::printf("[ figures  ] -c %s: %lld ms, on the terminal: %s; ResBatch.txt:\n%s\n", row.what,
+                static_cast<long long>(clock.elapsed()),
+                QDir(swap).entryList(QDir::Files).join(QStringLiteral(", ")).toStdString().c_str(), result.c_str());
+
+    EXPECT_TRUE(ftp.commands().join('\n').contains("#stor-broken-off")) << "the terminal broke the put off";
+    EXPECT_EQ(ftp.commands().count("#disconnect"), 1) << "one session, kept to the run's end";
+    const bool sessionEnded = result.find(kSessionLost.toStdString()) != std::string::npos;
+    if (row.brokenOff.reset && sessionEnded) {
+        // The session the reset ended could delete nothing: what the store left under the name is named.
+        EXPECT_TRUE(QFileInfo::exists(ftp.localPath(terminalName)));
+        EXPECT_NE(result.find(kCutApp.toStdString()), std::string::npos) << "the cut file named";
+        return;
+    }
+    if (row.cutLeft < 0) {
+        EXPECT_FALSE(QFileInfo::exists(ftp.localPath(terminalName))) << "what the put left is gone";
+    } else {
+        EXPECT_TRUE(ftp.readLocal(terminalName) == file.left(row.cutLeft)) << ftp.readLocal(terminalName).size();
+    }
+    ASSERT_EQ(temporaries.size(), row.temporaryHoldsTheFile ? 1 : 0)
+        << temporaries.join(QStringLiteral(", ")).toStdString();
+    const QString temporary = temporaries.value(0);
+    if (row.temporaryHoldsTheFile) {
+        EXPECT_TRUE(ftp.readLocal(QStringLiteral("\\SWAP\\") + temporary) == file) << "the new file, whole";
+    }
+    QStringList lines;
+    for (QString line : row.lines)
+        lines << line.replace(QStringLiteral("%T"), temporary);
+    EXPECT_EQ(result, resultFile(-10, lines)) << o.err.toStdString();
+}
+
+// What the put's failure reads as follows the client's error for it; the lines naming what was left are this table's.
+const QString kAborted = QStringLiteral("The FTP connection was aborted");
+const QString kRefused552 = QStringLiteral(
+    "The terminal refused the file operation\r\nTerminal's reply: 552 Transfer broken off by the terminal.");
+
+const PutBrokenOffCase kPutsBrokenOff[] = {
+    {"new short name, 426 after 2,999 of its 3,000 bytes",
+     false,
+     {2999, 426, false, 0},
+     {},
+     {},
+     -1,
+     false,
+     {kPutFailed, kAborted, QString()}},
+    {"new short name, data connection reset after 1,500 bytes",
+     false,
+     {1500, 426, true, 0},
+     {},
+     {},
+     -1,
+     false,
+     {kPutFailed, kAborted, QString()}},
+    {"new short name, 552 after 1,500 bytes",
+     false,
+     {1500, 552, false, 0},
+     {},
+     {},
+     -1,
+     false,
+     {kPutFailed, kRefused552, QString()}},
+    {"new short name, 426 after 2,999 bytes, the delete refused",
+     false,
+     {2999, 426, false, 0},
+     {},
+     {"DELE APP.SGN"},
+     2999,
+     false,
+     {kPutFailed, kAborted, QStringLiteral("Error in FtpDeleteFile function."),
+      QStringLiteral("The terminal refused the file operation\r\nTerminal's reply: 550 Refused."), kCutApp, QString()}},
+    {"over an old file, renames refused, the second store 426 after 2,999 bytes",
+     true,
+     {2999, 426, false, 2},
+     {{"RNTO", 1, 550}, {"RNTO", 2, 550}},
+     {},
+     -1,
+     true,
+     {kPutFailed, kAborted,
+      QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
+      kWholeUnderTemporary, QString()}},
+    {"over an old file, renames refused, the second store reset after 1,500 bytes",
+     true,
+     {1500, 426, true, 2},
+     {{"RNTO", 1, 550}, {"RNTO", 2, 550}},
+     {},
+     -1,
+     true,
+     {kPutFailed, kAborted,
+      QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
+      kWholeUnderTemporary, QString()}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndPutBrokenOff, ::testing::ValuesIn(kPutsBrokenOff), jvztest::RowName{});
+
 // A second stop signal ends the program file at once wherever the first stop is, and still leaves the result file
 // the stop would have written (kept ready before the signal came: -21 and the stop's text, below a failure met
 // before the signal), with nothing half-written beside it; the link's pppd ends with the program, killed where it
@@ -915,6 +1078,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::Valu
 struct SecondSignalCase {
     enum class When {
         MidFileThen50Ms,   // the first mid-file, the second 50 ms later
+        MidFileThen20Ms,   // the first mid-file, the second 20 ms later
         MidFileThenHangUp, // the first mid-file, the second once the stop's hang-up sent pppd SIGTERM
         MidPutThenDelete,  // the first mid-put, the second once the stop asks a silent terminal to delete the cut file
         HangUpThen50Ms,    // no signal until the run's own hang-up sent pppd SIGTERM; the second 50 ms later
@@ -926,7 +1090,9 @@ struct SecondSignalCase {
     int first;
     int second;
     int report; // the terminal's end-of-activity report
+    // The result file; a put's row names the cut file below it wherever one stands, a row that names it itself aside.
     const char* expected;
+    int third = 0; // a third signal 20 ms after the second (a storm); 0: none
 };
 
 void PrintTo(const SecondSignalCase& row, std::ostream* out)
@@ -990,6 +1156,10 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
                 if (sinceFirst.elapsed() < 50)
                     return false;
                 break;
+            case When::MidFileThen20Ms:
+                if (sinceFirst.elapsed() < 20)
+                    return false;
+                break;
             case When::MidFileThenHangUp:
                 if (!m_pppd.receivedTerm())
                     return false;
@@ -1001,6 +1171,10 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
             }
             ::kill(pid, row.second);
             sinceSecond.start();
+            if (row.third) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ::kill(pid, row.third);
+            }
             return true;
         },
         60000);
@@ -1013,10 +1187,19 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
               << secondToEnd << " ms\nResBatch.txt:\n"
               << result << std::endl;
     EXPECT_EQ(jvz.exitStatus(), QProcess::CrashExit) << "ended by the signal";
-    EXPECT_EQ(jvz.exitCode(), row.second);
+    EXPECT_TRUE(jvz.exitCode() == row.second || (row.third && jvz.exitCode() == row.third)) << jvz.exitCode();
     // At once: what it waits for is pppd, SIGTERM, then SIGKILL when SIGTERM did not end it.
     EXPECT_LT(secondToEnd, jvzio::kChildGroupTermWaitMs + 1500);
-    EXPECT_EQ(result, row.expected) << jvz.readAllStandardError().toStdString();
+    // Whatever the stop's clean-up did not get to delete is named.
+    std::string expected = row.expected;
+    const QString appOnTerminal = ftp.localPath(QStringLiteral("\\SWAP\\APP.SGN"));
+    const bool cutStands = !fetch && QFileInfo::exists(appOnTerminal) && QFileInfo(appOnTerminal).size() < file.size();
+    const std::string cutLine = "A file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n";
+    if (cutStands && expected.find(cutLine) == std::string::npos)
+        expected += cutLine;
+    std::cout << "cut file on the terminal: " << (cutStands ? QFileInfo(appOnTerminal).size() : -1) << " bytes"
+              << std::endl;
+    EXPECT_EQ(result, expected) << jvz.readAllStandardError().toStdString();
     EXPECT_EQ(QDir(m_program.folder).entryList({QStringLiteral(".ResBatch*")}, QDir::Files | QDir::Hidden),
               QStringList());
     EXPECT_GT(m_pppd.pid(), 0);
@@ -1028,9 +1211,7 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
         EXPECT_EQ(jvztest::readFileBytes(localFile.toStdString()), old.toStdString());
     }
     if (row.when == When::MidPutThenDelete) {
-        const qsizetype cut = ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")).size();
-        std::cout << "left on the terminal: APP.SGN of " << cut << " bytes" << std::endl;
-        EXPECT_LT(cut, file.size()) << "the end came before the cut file was deleted";
+        EXPECT_TRUE(cutStands) << "the end came before the cut file was deleted";
     }
 }
 
@@ -1073,7 +1254,14 @@ const SecondSignalCase kSecondSignals[] = {
     {"SIGTERM mid-put, then SIGTERM while the stop waits for pppd ignoring SIGTERM", "-c", "up-ignore-term",
      SecondSignalCase::When::MidFileThenHangUp, SIGTERM, SIGTERM, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
     {"SIGTERM mid-put, then SIGINT while the stop deletes the cut file", "-c", "up",
-     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0,
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
+    {"storm of SIGTERM, SIGINT, SIGHUP 20 ms apart mid-put", "-c", "up", SecondSignalCase::When::MidFileThen20Ms,
+     SIGTERM, SIGINT, 0, "-21\r\nRun stopped by the signal SIGTERM\r\n", SIGHUP},
+    {"SIGTERM mid-put, then SIGINT and SIGHUP 20 ms apart while the stop deletes the cut file", "-c", "up",
+     SecondSignalCase::When::MidPutThenDelete, SIGTERM, SIGINT, 0,
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n",
+     SIGHUP},
     {"SIGHUP then SIGTERM while a refused signature's run hangs up pppd ignoring SIGTERM", "-c", "up-ignore-term",
      SecondSignalCase::When::HangUpThen50Ms, SIGHUP, SIGTERM, 4,
      "-15\r\nThe terminal refused the signature of a file\r\n\r\nRun stopped by the signal SIGHUP\r\n"},

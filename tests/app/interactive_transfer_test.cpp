@@ -1428,3 +1428,84 @@ TEST_F(InteractiveTransfer, QuitAfterTheTerminalDroppedEndsAtOnceAndSaysWhatItWa
 }
 
 } // namespace
+
+namespace {
+
+// The window's put of a new name that the terminal breaks off after 2,999 of its 3,000 bytes, keeping the session,
+// and whose delete it then refuses: one FTP error box for the put, one more for the refused delete that names the
+// cut file with its path; the trace box keeps the line and the session stays open. Its own address.
+const QHostAddress kBrokenOffAddress(QStringLiteral("127.0.28.11"));
+
+class BrokenOffPutWindow : public InteractiveTransfer {
+protected:
+    BrokenOffPutWindow() : InteractiveTransfer(terminal(), false, FtpTimeouts{5000, 5}, kBrokenOffAddress) {}
+
+    static jvztest::FtpServerFixture::Options terminal()
+    {
+        jvztest::FtpServerFixture::Options o;
+        o.storBreak = {2999, 426, false, 0};
+        o.refusedCommands = {"DELE NEWAPP.ADF"};
+        return o;
+    }
+};
+
+TEST_F(BrokenOffPutWindow, BoxOfTheRefusedDeleteNamesTheCutFile)
+{
+    jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << Step::wait(30000));
+    action("MNU_Terminal_Connect")->trigger();
+    peer.start(kProgramAddress, sessionPort, terminalAddress);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return terminalRows().contains(QStringLiteral("APPLI.ADF")); }, kBoundMs))
+        << peer.failure().toStdString() << " " << window.traceBox().text().toStdString();
+    ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
+
+    const QString folder = QString::fromStdString(jvztest::makeScratchDir("brokenput")) + u'/';
+    const QByteArray newAdf = fileBytes(3000, 5);
+    writeLocal(folder + QStringLiteral("NEWAPP.ADF"), newAdf);
+    writeLocal(folder + QStringLiteral("NEW.M40"), "-eSWAP\r\nNEWAPP.ADF\r\n");
+    openLocal(folder);
+    ASSERT_TRUE(jvztest::waitUntil([&] {
+        for (int r = 0; r < listView1->model()->rowCount(); ++r)
+            if (listView1->model()->index(r, 0).data().toString() == QLatin1String("NEW.M40"))
+                return true;
+        return false;
+    }));
+    listView1->setFocus();
+    selectRows(listView1, {QStringLiteral("NEW.M40")});
+    window.commands().state().setDownloadSelection(true);
+    window.commands().RefreshTransferCommands(true);
+    ASSERT_TRUE(action("MNU_Terminal_Download")->isEnabled());
+    const size_t boxesBefore = notifier.shown.size();
+
+    QElapsedTimer sincePress;
+    sincePress.start();
+    QTest::keyClick(listView1, Qt::Key_F2);
+    ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
+    const qint64 elapsed = sincePress.elapsed();
+
+    EXPECT_EQ(ftp->readLocal(QStringLiteral("\\SWAP\\NEWAPP.ADF")).size(), 2999) << "the cut file stands";
+    std::vector<QString> ftpBoxes;
+    for (size_t i = boxesBefore; i < notifier.shown.size(); ++i)
+        if (notifier.shown[i].title == QStringLiteral("FTP Error"))
+            ftpBoxes.push_back(notifier.shown[i].text);
+    const QString cut = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\NEWAPP.ADF");
+    std::printf("[ figures  ] the window's broken-off put ended after %lld ms; its boxes:\n",
+                static_cast<long long>(elapsed));
+    for (const QString& box : ftpBoxes)
+        std::printf("%s\n--\n", box.toStdString().c_str());
+    ASSERT_EQ(ftpBoxes.size(), 2u);
+    EXPECT_TRUE(ftpBoxes[0].startsWith(QStringLiteral("Error in FtpPutFile function.")));
+    EXPECT_FALSE(ftpBoxes[0].contains(cut));
+    EXPECT_EQ(ftpBoxes[1], QStringLiteral("Error in FtpDeleteFile function.\r\nThe terminal refused the file "
+                                          "operation\r\nTerminal's reply: 550 Refused.\r\n") +
+                               cut);
+    EXPECT_TRUE(window.traceBox().text().contains(cut));
+    const auto label = [&](const char* key) { return window.language().GetFormLabel(QLatin1String(key)); };
+    EXPECT_NE(window.statusBars().StatusPanelText(jvz::StatusPanel::LinkState),
+              label("FTPState") + label("FTP_Disconnected"))
+        << "the session stays";
+    const QString shot = jvztest::binDir() + QStringLiteral("/../screenshots/put_broken_off.png");
+    QDir().mkpath(QFileInfo(shot).absolutePath());
+    EXPECT_TRUE(window.grab().save(shot));
+}
+
+} // namespace

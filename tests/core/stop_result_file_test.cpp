@@ -42,6 +42,15 @@ enum class Before {
     RunWritesIts,      // the run writing its own result
     RunWroteIts,       // the run's own result written
     EarlierRunGone,    // what an earlier run prepared, gone with it
+    // What a put may leave cut short on the terminal, named from before its data goes until the file is whole,
+    // deleted or named among what the run left.
+    PutUnderWay,        // a put to a final name under way
+    PutWhole,           // a put under way, then its file whole
+    StopDuringPut,      // the stop answered while a put is under way
+    StopThenCutDeleted, // the stop answered mid-put, then its clean-up deleted the cut file
+    StopThenCutNamed,   // the stop answered mid-put, then its clean-up failed and named the cut file
+    TwoPutsOneDeleted,  // the stop answered while two files may be cut (a temporary one and the final one), one deleted
+    LeftLinesPrefixed,  // what the run left: two files, one's path the start of the other's, the longer first
 };
 
 struct Case {
@@ -74,6 +83,17 @@ TEST_P(StopResultFileRows, SecondSignalLeavesWhatTheStopWouldHaveWritten)
         };
         auto earlier = std::make_unique<StopResultFile>();
         StopResultFile result;
+        const QString cutApp = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\APP.SGN");
+        const QString cutTemporary = QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\TMP3512");
+        auto mark = [&batch](const QString& line) {
+            batch.mayBeLeftCutShort.append(line);
+            batch.leftoversChanged();
+        };
+        auto unmark = [&batch](const QString& line) {
+            batch.mayBeLeftCutShort.removeAll(line);
+            batch.leftoversChanged();
+        };
+        auto stop = [&] { result.settle(stoppedRunResult(batch, kStopText + QStringLiteral(" SIGTERM"))); };
         switch (row.before) {
         case Before::Nothing:
             result.begin(batch, target, kStopText);
@@ -118,6 +138,46 @@ TEST_P(StopResultFileRows, SecondSignalLeavesWhatTheStopWouldHaveWritten)
         case Before::EarlierRunGone:
             earlier->begin(batch, target, kStopText);
             earlier.reset();
+            break;
+        case Before::PutUnderWay:
+            result.begin(batch, target, kStopText);
+            mark(cutApp);
+            break;
+        case Before::PutWhole:
+            result.begin(batch, target, kStopText);
+            mark(cutApp);
+            unmark(cutApp);
+            break;
+        case Before::StopDuringPut:
+            result.begin(batch, target, kStopText);
+            mark(cutApp);
+            stop();
+            break;
+        case Before::StopThenCutDeleted:
+            result.begin(batch, target, kStopText);
+            mark(cutApp);
+            stop();
+            unmark(cutApp);
+            break;
+        case Before::StopThenCutNamed:
+            result.begin(batch, target, kStopText);
+            mark(cutApp);
+            stop();
+            batch.leftOnTerminal.append(cutApp);
+            unmark(cutApp);
+            break;
+        case Before::TwoPutsOneDeleted:
+            result.begin(batch, target, kStopText);
+            mark(cutTemporary);
+            mark(cutApp);
+            stop();
+            unmark(cutTemporary);
+            break;
+        case Before::LeftLinesPrefixed:
+            result.begin(batch, target, kStopText);
+            batch.leftOnTerminal = {cutApp + QStringLiteral(".OLD"), cutApp};
+            batch.leftoversChanged();
+            stop();
             break;
         }
         std::ofstream(ready).put('1');
@@ -176,8 +236,79 @@ const Case kCases[] = {
      "-10\r\nError in FtpPutFile function. Error number: 12002\r\n"},
     {"after the run wrote its own, SIGTERM twice", Before::RunWroteIts, {SIGTERM, SIGTERM}, nullptr},
     {"an earlier run's, gone with it, SIGTERM twice", Before::EarlierRunGone, {SIGTERM, SIGTERM}, nullptr},
+    {"put under way, SIGTERM twice",
+     Before::PutUnderWay,
+     {SIGTERM, SIGTERM},
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
+    {"put whole, SIGINT twice", Before::PutWhole, {SIGINT, SIGINT}, "-21\r\nRun stopped by the signal SIGINT\r\n"},
+    {"stop answered mid-put, SIGTERM twice",
+     Before::StopDuringPut,
+     {SIGTERM, SIGTERM},
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
+    {"stop answered mid-put, the cut file deleted, SIGTERM twice",
+     Before::StopThenCutDeleted,
+     {SIGTERM, SIGTERM},
+     "-21\r\nRun stopped by the signal SIGTERM\r\n"},
+    {"stop answered mid-put, the cut file named, SIGTERM twice",
+     Before::StopThenCutNamed,
+     {SIGTERM, SIGTERM},
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
+    {"stop answered with two files maybe cut, one deleted, SIGTERM twice",
+     Before::TwoPutsOneDeleted,
+     {SIGTERM, SIGTERM},
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
+    {"left files, one path the start of the other's, SIGTERM twice",
+     Before::LeftLinesPrefixed,
+     {SIGTERM, SIGTERM},
+     "-21\r\nRun stopped by the signal SIGTERM\r\nA file cut short may be left on the terminal: "
+     "\\SWAP\\APP.SGN.OLD\r\nA file cut short may be left on the terminal: \\SWAP\\APP.SGN\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, StopResultFileRows, ::testing::ValuesIn(kCases), jvztest::RowName{});
+
+// A result's text takes each leftover line it does not hold as a whole line of its own, whatever other lines it
+// holds that start or end with it.
+struct LinesCase {
+    const char* what;
+    const char* text;
+    QStringList lines;
+    const char* expected;
+};
+
+void PrintTo(const LinesCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class AppendLinesNotHeld : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(AppendLinesNotHeld, EachLineOnceAsAWholeLine)
+{
+    const LinesCase& row = GetParam();
+    BatchErrorCode result{-21, QString::fromLatin1(row.text)};
+    appendLinesNotHeld(result, row.lines);
+    EXPECT_EQ(result.gErrorText, QString::fromLatin1(row.expected));
+    EXPECT_EQ(result.gErrorCode, -21);
+}
+
+const LinesCase kLines[] = {
+    {"a line already held stays once",
+     "Stop\r\nLeft: \\SWAP\\APP.SGN",
+     {"Left: \\SWAP\\APP.SGN"},
+     "Stop\r\nLeft: \\SWAP\\APP.SGN"},
+    {"a path that starts a held one's is added",
+     "Stop\r\nLeft: \\SWAP\\APP.SGN2",
+     {"Left: \\SWAP\\APP.SGN"},
+     "Stop\r\nLeft: \\SWAP\\APP.SGN2\r\nLeft: \\SWAP\\APP.SGN"},
+    {"a line held inside a longer one is added",
+     "Stop\r\nNote Left: A",
+     {"Left: A"},
+     "Stop\r\nNote Left: A\r\nLeft: A"},
+    {"two new lines in order, a repeat once", "Stop", {"Left: A", "Left: B", "Left: A"}, "Stop\r\nLeft: A\r\nLeft: B"},
+    {"an empty text takes the line alone", "", {"Left: A"}, "Left: A"},
+    {"nothing to add", "Stop", {}, "Stop"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, AppendLinesNotHeld, ::testing::ValuesIn(kLines), jvztest::RowName{});
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -900,6 +901,132 @@ TEST_P(FtpClientFetchBound, EndsByItsBoundAndNeverPassesTheCap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientFetchBound, ::testing::ValuesIn(kFetchBoundCases), jvztest::RowName());
+
+// A size the terminal gives just before the fetch that the fixed cap can never let in fails at once, before any
+// fetch, as a file of another size does: the old local file stays and the session goes on. The terminal sends
+// 300 B/s, so a fetch that ran up to the cap would take over ten seconds.
+struct SizedPastCapCase {
+    const char* what;
+    qint64 size;
+    qint64 cap;
+    uint32_t error;
+};
+
+void PrintTo(const SizedPastCapCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientSizedPastCap : public ::testing::TestWithParam<SizedPastCapCase> {};
+
+TEST_P(FtpClientSizedPastCap, FailsAtOnceBeforeAnyFetch)
+{
+    const SizedPastCapCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.dataBytesPerSecond = 300;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QByteArray content = randomBytes(c.size);
+    ASSERT_TRUE(server.putLocal("\\SWAP\\APP.SGN", content));
+    const QString folder = scratch("sizedpastcap");
+    const QString local = folder + "/APP.SGN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), "old"));
+    FtpTimeouts timeouts = fetchBounds(64 * KiB, 2);
+    timeouts.stallSeconds = 30;
+    timeouts.floorWindowSeconds = 30;
+    timeouts.listingTotalSeconds = 30;
+    timeouts.unlistedMaxBytes = c.cap;
+    CurlFtpClient client(timeouts);
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    const qsizetype before = server.commands().size();
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.getFile("APP.SGN", local, jvz::FetchBound::sized(c.size));
+    const qint64 elapsed = timer.elapsed();
+    std::printf("[ figures  ] %s: ended after %lld ms with %u\n", c.what, elapsed, error);
+
+    EXPECT_EQ(error, c.error);
+    const bool fetched = server.commands().mid(before).join('\n').contains("RETR");
+    EXPECT_EQ(fetched, c.error == FtpError::None);
+    if (c.error == FtpError::None) {
+        EXPECT_TRUE(jvztest::readFileBytes(local.toStdString()) == content.toStdString());
+    } else {
+        EXPECT_LT(elapsed, jvztest::timeBoundMs(1000)) << "at once";
+        EXPECT_EQ(jvztest::readFileBytes(local.toStdString()), "old");
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"APP.SGN"});
+    EXPECT_TRUE(client.isOpen());
+}
+
+const SizedPastCapCase kSizedPastCapCases[] = {
+    {"size one byte past the cap", 3001, 3000, FtpError::SizeMismatch},
+    {"size far past the cap", 6000, 3000, FtpError::SizeMismatch},
+    {"size at the cap", 600, 600, FtpError::None},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientSizedPastCap, ::testing::ValuesIn(kSizedPastCapCases), jvztest::RowName());
+
+// Whether a put sent any of its data, which decides whether a file it broke off can stand under its name: not when
+// the terminal refused its command, closed the session at it, or the put was cancelled before the terminal opened
+// its data connection; yes once data went, however the put ended.
+struct PutSentDataCase {
+    const char* what;
+    jvztest::FtpServerFixture::Options options;
+    bool cancelAfter300Ms;
+    uint32_t error;
+    bool sentData;
+};
+
+void PrintTo(const PutSentDataCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+jvztest::FtpServerFixture::Options putServer(const std::function<void(jvztest::FtpServerFixture::Options&)>& change)
+{
+    jvztest::FtpServerFixture::Options o;
+    o.maxSeconds = 60;
+    change(o);
+    return o;
+}
+
+class FtpClientPutSentData : public ::testing::TestWithParam<PutSentDataCase> {};
+
+TEST_P(FtpClientPutSentData, TellsWhetherDataWent)
+{
+    const PutSentDataCase& c = GetParam();
+    jvztest::FtpServerFixture server(c.options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = scratch("putsentdata") + "/APP.SGN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), randomBytes(3000).toStdString()));
+    CurlFtpClient client(HostileBounds);
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    QElapsedTimer timer;
+    timer.start();
+    if (c.cancelAfter300Ms)
+        client.setCancelCheck([&timer] { return timer.elapsed() > 300; });
+    const uint32_t error = client.putFile(local, "APP.SGN");
+    client.setCancelCheck({});
+    EXPECT_EQ(error, c.error) << client.lastResponse().toStdString();
+    EXPECT_EQ(client.lastPutSentData(), c.sentData);
+}
+
+const PutSentDataCase kPutSentDataCases[] = {
+    {"whole put", putServer([](auto&) {}), false, FtpError::None, true},
+    {"STOR refused", putServer([](auto& o) { o.refusedCommands = {"STOR"}; }), false, FtpError::ExtendedError, false},
+    {"421 at STOR", putServer([](auto& o) { o.closingReplyAtVerbs = {"STOR"}; }), false, FtpError::ConnectionAborted,
+     false},
+    {"cancelled while the data connection never opens", putServer([](auto& o) { o.neverOpenDataConnections = true; }),
+     true, FtpError::OperationCancelled, false},
+    {"552 after 1,500 of 3,000 bytes", putServer([](auto& o) {
+         o.storBreak = {1500, 552, false, 0};
+     }),
+     false, FtpError::ExtendedError, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Puts, FtpClientPutSentData, ::testing::ValuesIn(kPutSentDataCases), jvztest::RowName());
 
 // A put is judged by what the terminal takes, not by what the system buffered for it (here all of it, within a
 // second). The terminal reads the data a step at a time; a small receive buffer is an embedded terminal's, the

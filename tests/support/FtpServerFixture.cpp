@@ -82,6 +82,13 @@ bool FtpServerFixture::start()
     if (m_options.storReadBytes > 0)
         arguments << QStringLiteral("--stor-read-bytes") << QString::number(m_options.storReadBytes)
                   << QStringLiteral("--stor-read-every-ms") << QString::number(m_options.storReadEveryMs);
+    if (m_options.storBreak.afterBytes >= 0) {
+        arguments << QStringLiteral("--stor-break-after") << QString::number(m_options.storBreak.afterBytes)
+                  << QStringLiteral("--stor-break-reply") << QString::number(m_options.storBreak.code)
+                  << QStringLiteral("--stor-break-at") << QString::number(m_options.storBreak.occurrence);
+        if (m_options.storBreak.reset)
+            arguments << QStringLiteral("--stor-break-reset");
+    }
     if (m_options.storStopAfterBytes >= 0)
         arguments << QStringLiteral("--stor-stop-after") << QString::number(m_options.storStopAfterBytes);
     if (m_options.dataReceiveBufferBytes > 0)

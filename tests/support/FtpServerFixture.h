@@ -82,6 +82,18 @@ public:
         int storReadEveryMs = 0;
         qint64 storStopAfterBytes = -1;
         int dataReceiveBufferBytes = 0;
+
+        // A terminal that breaks a put off mid-data while keeping the session: once the store's data connection
+        // brought afterBytes (kept in the file), the server closes it, with a reset when reset is set, and answers
+        // the store with code. occurrence: only that store (counted over every connection); 0: every one. Off while
+        // afterBytes is negative; waits for arm() with armedLater.
+        struct StorBreak {
+            qint64 afterBytes = -1;
+            int code = 426;
+            bool reset = false;
+            int occurrence = 0;
+        };
+        StorBreak storBreak;
     };
 
     FtpServerFixture();

@@ -12,6 +12,7 @@ import logging
 import os
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -257,6 +258,15 @@ def main():
                         help="with --stor-read-bytes: one read every this many milliseconds")
     parser.add_argument("--stor-stop-after", type=int, default=-1,
                         help="an upload's data is no longer read after this many bytes, the connection left open")
+    parser.add_argument("--stor-break-after", type=int, default=-1, metavar="N",
+                        help="an upload's data connection is broken off once N bytes are in (kept in the file); "
+                             "-1: never")
+    parser.add_argument("--stor-break-reply", type=int, default=426, metavar="CODE",
+                        help="with --stor-break-after: the reply to the broken-off upload")
+    parser.add_argument("--stor-break-reset", action="store_true",
+                        help="with --stor-break-after: the data connection is closed with a reset")
+    parser.add_argument("--stor-break-at", type=int, default=0, metavar="N",
+                        help="with --stor-break-after: only the Nth upload (over every connection); 0: every one")
     parser.add_argument("--data-rcvbuf", type=int, default=0,
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
     args = parser.parse_args()
@@ -412,6 +422,64 @@ def main():
             plain_pre_process(self, line, cmd, arg)
 
         Handler.pre_process_command = answered_at_nth
+
+    if args.stor_break_after >= 0:
+        uploads = {"count": 0}
+        plain_dtp = Handler.dtp_handler
+
+        class BreakingDTPHandler(plain_dtp):
+            """A data channel whose upload the terminal breaks off once `stor_break_after` bytes are in, the
+            session kept: the bytes stay in the file and the reply is the break's. With a reset the connection
+            closes at once with a reset; without, the rest is read and dropped, so the client meets the reply
+            alone (a terminal whose disk filled up)."""
+            breaks = False
+            dropping = False
+
+            def enable_receiving(self, type, cmd):
+                if cmd in ("STOR", "APPE", "STOU") and hostility.armed:
+                    with lock:
+                        uploads["count"] += 1
+                        number = uploads["count"]
+                    self.breaks = args.stor_break_at in (0, number)
+                return super().enable_receiving(type, cmd)
+
+            def recv(self, buffer_size):
+                if self.breaks:
+                    buffer_size = max(1, min(buffer_size, args.stor_break_after - self.tot_bytes_received))
+                return super().recv(buffer_size)
+
+            def handle_read(self):
+                if self.dropping:
+                    try:
+                        chunk = self.recv(65536)
+                    except RetryError:
+                        return
+                    except socket.error:
+                        self.handle_error()
+                        return
+                    self.tot_bytes_received += len(chunk)
+                    return
+                super().handle_read()
+                if self.breaks and not self._closed and self.tot_bytes_received >= args.stor_break_after:
+                    self.breaks = False
+                    self.cmd_channel.log_line("#stor-broken-off %d" % self.tot_bytes_received)
+                    if args.stor_break_reset:
+                        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                        self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
+                        self.close()
+                    else:
+                        self.dropping = True
+
+            handle_read_event = handle_read
+
+            def handle_close(self):
+                if self.dropping and not self._closed:
+                    self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
+                    self.close()
+                    return
+                super().handle_close()
+
+        Handler.dtp_handler = BreakingDTPHandler
 
     hostility.armed = not args.armed_by_signal
     authorizer = DummyAuthorizer()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <functional>
 
 namespace jvztest {
 
@@ -65,13 +66,28 @@ public:
     }
     uint32_t putFile(const QString& localPath, const QByteArray& remote) override
     {
-        if (const uint32_t error = ended("STOR " + remote))
-            return error;
+        m_putSentData = false;
+        if (onPut)
+            onPut();
+        if (m_open && cancelledPuts.contains("STOR " + remote))
+            return record("STOR " + remote, jvz::FtpError::OperationCancelled);
+        if (!m_open)
+            return ended("STOR " + remote);
+        if (endsSession.contains("STOR " + remote)) {
+            m_putSentData = !sessionEndsBeforeData;
+            return ended("STOR " + remote);
+        }
         if (failPut || refused.contains("STOR " + remote))
             return record("STOR " + remote, jvz::FtpError::ExtendedError);
+        m_putSentData = true;
         QFile::remove(local(remote));
+        if (cutPuts.contains("STOR " + remote)) {
+            writeHalf(localPath, remote);
+            return record("STOR " + remote, cutError);
+        }
         return record("STOR " + remote, QFile::copy(localPath, local(remote)) ? 0 : jvz::FtpError::ExtendedError);
     }
+    bool lastPutSentData() const override { return m_putSentData; }
     uint32_t deleteFile(const QByteArray& remote) override
     {
         if (const uint32_t error = ended("DELE " + remote))
@@ -105,6 +121,16 @@ public:
     bool phantomGet = false;
     bool failRename = false;
     QByteArrayList refused; // "STOR X", "DELE X", "SIZE X": that command fails
+    // "STOR X": the terminal breaks that put off with cutError once half the file is in, keeping the session.
+    QByteArrayList cutPuts;
+    uint32_t cutError = jvz::FtpError::ExtendedError;
+    // A put that endsSession names ends the session before any of its data went (else some went, and the terminal
+    // dropped it).
+    bool sessionEndsBeforeData = false;
+    // "STOR X": a cancel ends that put before any of its data went.
+    QByteArrayList cancelledPuts;
+    // Called as each put begins.
+    std::function<void()> onPut;
     // "RETR \SWAP\ACTIVITY.INF", "LIST": that command fails with endError and the session ends with it.
     QByteArrayList endsSession;
     uint32_t endError = jvz::FtpError::Timeout;
@@ -132,9 +158,18 @@ private:
         return result;
     }
 
+    void writeHalf(const QString& localPath, const QByteArray& remote)
+    {
+        QFile in(localPath);
+        QFile out(local(remote));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(in.readAll().left(in.size() / 2));
+    }
+
     QString m_root;
     uint32_t m_last = 0;
     bool m_open = true;
+    bool m_putSentData = false;
 };
 
 } // namespace jvztest

@@ -481,6 +481,189 @@ TEST(SafeTransferSessionEnd, ReportNamesWhatThePutLeft)
     }
 }
 
+// A put the terminal breaks off while the session stays, or one whose data never began. What a broken-off put left
+// under the final name goes as a cancel's does, after the report that carries the put's own failure; a delete the
+// terminal refuses names it. A put refused at its command, or stopped before its data, sends no delete and names
+// nothing. From before each put until its file is whole, deleted or named, a stop's result names it as cut short.
+TEST(SafeTransferBrokenOff, WhatThePutLeftGoesOrIsNamed)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        bool oldFile;
+        bool failRename;
+        QByteArrayList cutPuts;
+        QByteArrayList refused;
+        QByteArrayList cancelledPuts;
+        QByteArray endsAt; // a put whose session ends before its data
+        QByteArrayList wire;
+        QByteArray finalAfter;    // under the name ("" for nothing)
+        QStringList reports;      // operation, then the remark when there is one
+        QStringList markedAtPuts; // what a stop's result named as each put began
+        bool cancelled;
+    } const cases[] = {
+        {"new short name, broken off mid-data",
+         "APP.SGN",
+         false,
+         false,
+         {"STOR APP.SGN"},
+         {},
+         {},
+         "",
+         {"LIST", "STOR APP.SGN", "DELE APP.SGN"},
+         "",
+         {"FtpPutFile"},
+         {"<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         false},
+        {"new short name, broken off mid-data, the delete refused",
+         "APP.SGN",
+         false,
+         false,
+         {"STOR APP.SGN"},
+         {"DELE APP.SGN"},
+         {},
+         "",
+         {"LIST", "STOR APP.SGN", "DELE APP.SGN"},
+         "new ",
+         {"FtpPutFile", "FtpDeleteFile <MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         {"<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         false},
+        {"new short name refused at its command",
+         "APP.SGN",
+         false,
+         false,
+         {},
+         {"STOR APP.SGN"},
+         {},
+         "",
+         {"LIST", "STOR APP.SGN"},
+         "",
+         {"FtpPutFile"},
+         {"<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         false},
+        {"new short name stopped before its data",
+         "APP.SGN",
+         false,
+         false,
+         {},
+         {},
+         {"STOR APP.SGN"},
+         "",
+         {"LIST", "STOR APP.SGN"},
+         "",
+         {},
+         {"<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         true},
+        {"new short name, the session ends at its command",
+         "APP.SGN",
+         false,
+         false,
+         {},
+         {},
+         {},
+         "STOR APP.SGN",
+         {"LIST", "STOR APP.SGN"},
+         "",
+         {"FtpPutFile"},
+         {"<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         false},
+        {"long name, temporary put refused at its command",
+         "APPLICATION1.SGN",
+         false,
+         false,
+         {},
+         {"STOR TMP3512"},
+         {},
+         "",
+         {"STOR TMP3512"},
+         "",
+         {"FtpPutFile"},
+         {"<MSG_LeftCutShort> \\SWAP\\TMP3512"},
+         false},
+        {"long name, temporary put stopped before its data",
+         "APPLICATION1.SGN",
+         false,
+         false,
+         {},
+         {},
+         {"STOR TMP3512"},
+         "",
+         {"STOR TMP3512"},
+         "",
+         {},
+         {"<MSG_LeftCutShort> \\SWAP\\TMP3512"},
+         true},
+        {"long name, temporary put broken off mid-data",
+         "APPLICATION1.SGN",
+         false,
+         false,
+         {"STOR TMP3512"},
+         {},
+         {},
+         "",
+         {"STOR TMP3512", "DELE TMP3512"},
+         "",
+         {"FtpPutFile"},
+         {"<MSG_LeftCutShort> \\SWAP\\TMP3512"},
+         false},
+        {"over an old file, every rename refused, the second store broken off mid-data",
+         "APP.SGN",
+         true,
+         true,
+         {"STOR APP.SGN"},
+         {},
+         {},
+         "",
+         {"LIST", "STOR TMP3512", "RNFR TMP3512 RNTO APP.SGN", "DELE APP.SGN", "RNFR TMP3512 RNTO APP.SGN",
+          "STOR APP.SGN", "DELE APP.SGN"},
+         "",
+         {"FtpPutFile <MSG_OldFileDeleted> \\SWAP\\APP.SGN\r\n<MSG_LeftUnderTemporaryName> \\SWAP\\TMP3512"},
+         {"<MSG_LeftCutShort> \\SWAP\\TMP3512", "<MSG_LeftCutShort> \\SWAP\\APP.SGN"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jvztest::FakeTerminalFtp ftp(scratchFolder("terminal"));
+        ftp.failRename = c.failRename;
+        ftp.cutPuts = c.cutPuts;
+        ftp.refused = c.refused;
+        ftp.cancelledPuts = c.cancelledPuts;
+        if (!c.endsAt.isEmpty()) {
+            ftp.endsSession = {c.endsAt};
+            ftp.sessionEndsBeforeData = true;
+        }
+        jvztest::TransferWorld world;
+        world.host.withProgress = false;
+        TransferContext ctx = world.context(ftp);
+        QStringList marked;
+        int changes = 0;
+        world.batch.leftoversChanged = [&changes] { ++changes; };
+        ftp.onPut = [&] { marked += world.batch.mayBeLeftCutShort; };
+        const QString local = scratchFolder("local");
+        writeFile(local + QLatin1String(c.name), "new data");
+        if (c.oldFile)
+            writeFile(ftp.local(c.name), "old");
+        QString label = QStringLiteral("\\SWAP\\");
+        bool cancelled = false;
+        EXPECT_FALSE(FtpPutFileSafe(ctx, QLatin1String(c.name), local, label, true, cancelled, 1));
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(ftp.commands, c.wire);
+        EXPECT_EQ(readFile(ftp.local(QByteArray(c.name))), c.finalAfter);
+        QStringList reports;
+        for (const auto& report : world.host.reports)
+            reports << (report.remark.isEmpty() ? report.operation : report.operation + u' ' + report.remark);
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(marked, c.markedAtPuts);
+        EXPECT_GT(changes, 0) << "the stop's result followed";
+        EXPECT_EQ(world.batch.mayBeLeftCutShort, QStringList()) << "nothing left marked once the put is over";
+        QStringList named;
+        for (const QString& report : reports)
+            if (report.contains(QStringLiteral("<MSG_LeftCutShort>")))
+                named << report.mid(report.indexOf(u' ') + 1);
+        EXPECT_EQ(world.batch.leftOnTerminal.filter(QStringLiteral("<MSG_LeftCutShort>")), named);
+    }
+}
+
 // The real copy progress window behind the transfers.
 class AnimCopieProgressTest : public ::testing::Test {
 protected:
