@@ -6,6 +6,7 @@
 #include "platform/ConsoleNotifier.h"
 #include "platform/PppDialer.h"
 #include "session/FtpSession.h"
+#include "session/SessionProgramState.h"
 #include "session/TerminalConnection.h"
 #include "session/UnattendedRun.h"
 #include "terminal_files/CatalogBatchActions.h"
@@ -51,12 +52,7 @@ StartupMainWindow& BatchHost::mainWindow()
                         .terminalInfo = m_state.terminalInfo,
                         .currentTerminalDir = window.terminalDir(),
                         .maxAnimationWaitMs = m_services.timings.copyAnimationWaitMs});
-    const SessionProgramState sessionState{.settings = m_state.settings,
-                                           .batch = m_state.batch,
-                                           .session = m_state.session,
-                                           .identity = m_state.identity,
-                                           .terminalInfo = m_state.terminalInfo,
-                                           .link = m_state.link};
+    const SessionProgramState sessionState = sessionStateOf(m_state);
     m_ftpSession =
         std::make_unique<FtpSession>(window, sessionState, m_services.ftp, *m_services.notifier, m_services.transport);
     m_connection = std::make_unique<TerminalConnection>(window, sessionState,

@@ -8,6 +8,7 @@
 #include "platform/Notifier.h"
 #include "session/FtpSession.h"
 #include "session/RasFunctions.h"
+#include "session/SessionProgramState.h"
 #include "session/TerminalConnection.h"
 #include "session/UnattendedRun.h"
 #include "session/ui/ConnectionCombo.h"
@@ -53,12 +54,7 @@ WindowAssembly::WindowAssembly(AppState& state, WindowServices platform, WindowH
     frmMainJVZ& w = *m_window;
 
     // session, on the adapter over the window's controls
-    const SessionProgramState sessionState{.settings = state.settings,
-                                           .batch = state.batch,
-                                           .session = state.session,
-                                           .identity = state.identity,
-                                           .terminalInfo = state.terminalInfo,
-                                           .link = state.link};
+    const SessionProgramState sessionState = sessionStateOf(state);
     m_sessionWindow = std::make_unique<MainSessionWindow>(
         MainSessionWindowControls{w.controls(), w.statusBars(), w.traceBox(), w.language(), w.commands()},
         state.settings, state.batch, state.session,

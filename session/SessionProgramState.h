@@ -19,4 +19,8 @@ struct SessionProgramState {
     LinkState& link;
 };
 
+struct AppState;
+// The session's part of the program's state.
+SessionProgramState sessionStateOf(AppState& state);
+
 } // namespace jvz

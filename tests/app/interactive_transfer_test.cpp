@@ -267,6 +267,29 @@ protected:
         ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
     }
 
+    // Connects until the terminal's list stands; then a fresh local folder holds the file and a catalogue list that
+    // sends it to \SWAP\, and the list is selected with Download on. Returns the folder.
+    QString connectAndSelectListOf(jvztest::ScriptedTerminalPeer& peer, const char* scratch, const QString& file,
+                                   const QByteArray& bytes, const QString& list)
+    {
+        action("MNU_Terminal_Connect")->trigger();
+        peer.start(kProgramAddress, sessionPort, terminalAddress);
+        EXPECT_TRUE(jvztest::waitUntil([&] { return terminalRows().contains(QStringLiteral("APPLI.ADF")); }, kBoundMs))
+            << peer.failure().toStdString() << " " << window.traceBox().text().toStdString();
+        EXPECT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
+        const QString folder = QString::fromStdString(jvztest::makeScratchDir(scratch)) + u'/';
+        writeLocal(folder + file, bytes);
+        writeLocal(folder + list, "-eSWAP\r\n" + file.toLatin1() + "\r\n");
+        openLocal(folder);
+        EXPECT_TRUE(jvztest::waitUntil([&] { return localRows().contains(list); }));
+        listView1->setFocus();
+        selectRows(listView1, {list});
+        window.commands().state().setDownloadSelection(true);
+        window.commands().RefreshTransferCommands(true);
+        EXPECT_TRUE(action("MNU_Terminal_Download")->isEnabled());
+        return folder;
+    }
+
     // Every file in the local list, not only catalogues, as the user sets the type box.
     void showEveryLocalFile()
     {
@@ -1262,28 +1285,10 @@ protected:
 TEST_F(LeftOnTerminalWindow, BoxNamesWhatTheFailedPutLeftOnTheTerminal)
 {
     jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << Step::wait(30000));
-    action("MNU_Terminal_Connect")->trigger();
-    peer.start(kProgramAddress, sessionPort, terminalAddress);
-    ASSERT_TRUE(jvztest::waitUntil([&] { return terminalRows().contains(QStringLiteral("APPLI.ADF")); }, kBoundMs))
-        << peer.failure().toStdString() << " " << window.traceBox().text().toStdString();
-    ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
-
-    const QString folder = QString::fromStdString(jvztest::makeScratchDir("leftput")) + u'/';
     const QByteArray newAdf = fileBytes(5000, 9);
-    writeLocal(folder + QStringLiteral("APPLI.ADF"), newAdf);
-    writeLocal(folder + QStringLiteral("OLD.M40"), "-eSWAP\r\nAPPLI.ADF\r\n");
-    openLocal(folder);
-    ASSERT_TRUE(jvztest::waitUntil([&] {
-        for (int r = 0; r < listView1->model()->rowCount(); ++r)
-            if (listView1->model()->index(r, 0).data().toString() == QLatin1String("OLD.M40"))
-                return true;
-        return false;
-    }));
-    listView1->setFocus();
-    selectRows(listView1, {QStringLiteral("OLD.M40")});
-    window.commands().state().setDownloadSelection(true);
-    window.commands().RefreshTransferCommands(true);
-    ASSERT_TRUE(action("MNU_Terminal_Download")->isEnabled());
+    const QString folder =
+        connectAndSelectListOf(peer, "leftput", QStringLiteral("APPLI.ADF"), newAdf, QStringLiteral("OLD.M40"));
+    ASSERT_FALSE(HasFailure());
     const size_t boxesBefore = notifier.shown.size();
 
     QElapsedTimer sincePress;
@@ -1452,28 +1457,10 @@ protected:
 TEST_F(BrokenOffPutWindow, BoxOfTheRefusedDeleteNamesTheCutFile)
 {
     jvztest::ScriptedTerminalPeer peer(downloadAuthorised() << Step::wait(30000));
-    action("MNU_Terminal_Connect")->trigger();
-    peer.start(kProgramAddress, sessionPort, terminalAddress);
-    ASSERT_TRUE(jvztest::waitUntil([&] { return terminalRows().contains(QStringLiteral("APPLI.ADF")); }, kBoundMs))
-        << peer.failure().toStdString() << " " << window.traceBox().text().toStdString();
-    ASSERT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, kBoundMs));
-
-    const QString folder = QString::fromStdString(jvztest::makeScratchDir("brokenput")) + u'/';
     const QByteArray newAdf = fileBytes(3000, 5);
-    writeLocal(folder + QStringLiteral("NEWAPP.ADF"), newAdf);
-    writeLocal(folder + QStringLiteral("NEW.M40"), "-eSWAP\r\nNEWAPP.ADF\r\n");
-    openLocal(folder);
-    ASSERT_TRUE(jvztest::waitUntil([&] {
-        for (int r = 0; r < listView1->model()->rowCount(); ++r)
-            if (listView1->model()->index(r, 0).data().toString() == QLatin1String("NEW.M40"))
-                return true;
-        return false;
-    }));
-    listView1->setFocus();
-    selectRows(listView1, {QStringLiteral("NEW.M40")});
-    window.commands().state().setDownloadSelection(true);
-    window.commands().RefreshTransferCommands(true);
-    ASSERT_TRUE(action("MNU_Terminal_Download")->isEnabled());
+    const QString folder =
+        connectAndSelectListOf(peer, "brokenput", QStringLiteral("NEWAPP.ADF"), newAdf, QStringLiteral("NEW.M40"));
+    ASSERT_FALSE(HasFailure());
     const size_t boxesBefore = notifier.shown.size();
 
     QElapsedTimer sincePress;
