@@ -45,10 +45,16 @@ std::vector<SelectionRow> LocalSelectionPane::rows() const
     for (int row = 0; row < count; ++row) {
         const QModelIndex index = m_model.index(row, 0);
         SelectionRow r;
+        r.selected = selection && selection->isRowSelected(row, QModelIndex());
+        r.savedImageKey = index.data(LocalRole::SavedImageKey).toString();
+        // An unselected row only gives back a mark's image: its name, kind and image are read for a large folder's
+        // every listing otherwise.
+        if (!r.selected && r.savedImageKey.isEmpty()) {
+            out.push_back(std::move(r));
+            continue;
+        }
         r.text = index.data(Qt::DisplayRole).toString();
         r.imageKey = m_model.imageKey(row);
-        r.savedImageKey = index.data(LocalRole::SavedImageKey).toString();
-        r.selected = selection && selection->isRowSelected(row, QModelIndex());
         r.kind = m_model.kind(row);
         // Each path is built anew: for every row of a 20,000-file folder that would hold the window up at
         // each listing and each click.
