@@ -82,6 +82,15 @@ public:
         int storReadEveryMs = 0;
         qint64 storStopAfterBytes = -1;
         int dataReceiveBufferBytes = 0;
+
+        // A terminal that breaks a put off: once storBreakAfterBytes of the first upload are in (-1: never), it resets
+        // the data connection and answers storBreakCode ("552 ...") on the control connection. Waits for arm()
+        // with armedLater.
+        qint64 storBreakAfterBytes = -1;
+        int storBreakCode = 552;
+        // Not empty: the server opens its active data connections from this loopback address instead of its
+        // own, as another host that reached the client's data port first. Waits for arm() with armedLater.
+        QString dataFromHost;
     };
 
     FtpServerFixture();

@@ -12,6 +12,7 @@ import logging
 import os
 import signal
 import socket
+import struct
 import sys
 import threading
 import time
@@ -20,6 +21,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, DTPHandler, FTPHandler
 from pyftpdlib.ioloop import RetryError
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
@@ -150,6 +152,53 @@ class SmallBufferActiveDTP(ActiveDTP):
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, self.rcvbuf)
 
 
+class BreakingStorDTPHandler(DTPHandler):
+    """A data channel that, once `break_after` bytes of the first upload are in, resets the connection (no orderly
+    close) and answers `break_code` on the control connection: a terminal whose disk filled up near the end."""
+    break_after = -1
+    break_code = 552
+    broken = [False]
+
+    def __init__(self, sock, cmd_channel):
+        if not hostility.armed or self.broken[0]:
+            self.break_after = -1
+        super().__init__(sock, cmd_channel)
+        self._break_received = 0
+
+    def recv(self, buffer_size):
+        if not self.receive or self.break_after < 0:
+            return super().recv(buffer_size)
+        room = self.break_after - self._break_received
+        if room <= 0:
+            raise RetryError
+        chunk = super().recv(min(buffer_size, room))
+        self._break_received += len(chunk)
+        if chunk and self._break_received >= self.break_after:
+            # After the loop has written this chunk to the file.
+            self.ioloop.call_later(0, self._break_off, _errback=self.handle_error)
+        return chunk
+
+    def _break_off(self):
+        if self._closed:
+            return
+        self.broken[0] = True
+        self.cmd_channel.log_line("#stor-broken-%d" % self._break_received)
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self._resp = ("%d Refused: no room left for the file." % self.break_code, logger.debug)
+        self.close()
+
+
+class ForeignSourceActiveDTP(ActiveDTP):
+    """Opens every active data connection from the address `source` instead of the server's own: another host
+    that reached the client's data port first."""
+    source = ""
+
+    def connect_af_unspecified(self, addr, source_address=None):
+        if hostility.armed and self.source:
+            source_address = (self.source, 0)
+        return super().connect_af_unspecified(addr, source_address)
+
+
 class Hostility:
     """Whether the hostile behaviours apply yet (a data connection takes what holds when it opens)."""
     armed = True
@@ -259,6 +308,10 @@ def main():
                         help="an upload's data is no longer read after this many bytes, the connection left open")
     parser.add_argument("--data-rcvbuf", type=int, default=0,
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
+    parser.add_argument("--stor-break-after", default="", metavar="N:CODE",
+                        help="once N bytes of the first upload are in, reset its data connection and answer CODE")
+    parser.add_argument("--data-from", default="", metavar="HOST",
+                        help="open active data connections from this loopback address instead of the server's")
     args = parser.parse_args()
     silent_at = {verb.upper() for verb in args.silent_at}
     drop_at = {verb.upper() for verb in args.drop_at}
@@ -351,6 +404,17 @@ def main():
 
         if args.data_rcvbuf > 0:
             active_dtp = type("SmallBuffer", (SmallBufferActiveDTP,), {"rcvbuf": args.data_rcvbuf})
+
+        if args.stor_break_after:
+            after, code = args.stor_break_after.split(":")
+            dtp_handler = type("BreakingStor", (BreakingStorDTPHandler,),
+                               {"break_after": int(after), "break_code": int(code)})
+
+        if args.data_from:
+            if not args.data_from.startswith("127."):
+                sys.exit("loopback addresses only")
+            active_dtp = type("FromElsewhere", (ForeignSourceActiveDTP, SmallBufferActiveDTP),
+                              {"source": args.data_from, "rcvbuf": args.data_rcvbuf})
 
         if args.endless_listing:
             def ftp_LIST(self, path):
