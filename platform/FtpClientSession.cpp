@@ -14,6 +14,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -106,6 +107,10 @@ private:
 constexpr int WorkerPollMs = 25;
 // How often a held last byte of a put is looked at again.
 constexpr int HeldTailPollMs = 1;
+// How long the reply to a put whose data connection the terminal broke is waited for, once libcurl gave up on it.
+constexpr int BrokenPutReplyMs = 2000;
+// What is read of that reply at most.
+constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
 
 } // namespace
 
@@ -160,6 +165,10 @@ curl_socket_t FtpCurlSession::openSocket(curlsocktype purpose, curl_sockaddr* ad
 
 int FtpCurlSession::closeSocket(curl_socket_t socket)
 {
+    if (source && socket == dataSocket.fd && dataConnectionBroken())
+        putDataBroken = true;
+    else if (putDataBroken && !putReplyRecovered && controlSockets.contains(socket))
+        readReplyBeforeClose(socket);
     controlSockets.removeOne(socket);
     const std::lock_guard lock(socketsLock);
     sockets.removeOne(socket);
@@ -237,6 +246,36 @@ qint64 FtpCurlSession::takenSoFar()
     if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &written) != CURLE_OK)
         return moved;
     return std::max<qint64>(0, qint64(written) - queued);
+}
+
+// The reply the terminal sends on the control connection after it broke a put off ("552 ..."), read before
+// libcurl closes that connection without reading it. Bounded in time and size; a cancel shuts the socket down.
+void FtpCurlSession::readReplyBeforeClose(curl_socket_t socket)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray pending;
+    while (clock.elapsed() < BrokenPutReplyMs && pending.size() < MaxBrokenPutReplyBytes) {
+        pollfd watched{socket, POLLIN, 0};
+        if (::poll(&watched, 1, int(std::max<qint64>(1, BrokenPutReplyMs - clock.elapsed()))) <= 0)
+            break;
+        char chunk[4096];
+        const ssize_t got = ::recv(socket, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        pending.append(chunk, qsizetype(got));
+        qsizetype end = -1;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            replies.onReplyLine(pending.left(end + 1));
+            pending.remove(0, end + 1);
+            if (replies.openReplyCode == 0 && ftpReplyCode(replies.lastResponse) >= 400) {
+                putReplyRecovered = true;
+                qCInfo(lcTransfer) << "reply to the broken put:" << replies.lastResponse;
+                return;
+            }
+        }
+    }
+    qCWarning(lcTransfer) << "no reply to the broken put within" << BrokenPutReplyMs << "ms";
 }
 
 // Whether the terminal has ended the put's data connection (reset it, or closed its side): nothing more will
@@ -317,6 +356,8 @@ void FtpCurlSession::prepare(const QByteArray& url)
     replyDueMs = -1;
     replyOverdue = false;
     foreignDataRefused = false;
+    putDataBroken = false;
+    putReplyRecovered = false;
     // The transfer-info callback watches a put's final reply; nothing else needs it.
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
 }
@@ -443,13 +484,15 @@ uint32_t FtpCurlSession::perform(const QByteArrayList& quoteCommands, Bound boun
         qCDebug(lcTransfer) << "libcurl:" << curl_easy_strerror(code);
     if (code == CURLE_OK)
         mayReconnect = false;
-    else if (code == CURLE_WRITE_ERROR || code == CURLE_READ_ERROR || code == CURLE_ABORTED_BY_CALLBACK)
+    else if (code == CURLE_WRITE_ERROR || code == CURLE_READ_ERROR || code == CURLE_ABORTED_BY_CALLBACK ||
+             putReplyRecovered)
         mayReconnect = true;
     const int replyCode = code == CURLE_OK ? 0 : ftpReplyCode(replies.lastResponse);
     uint32_t error = ftpErrorFromCurl({int(code), int(osErrno), replies.lastVerb, sessionLost, replyCode});
     if (foreignDataRefused && !cancel.load())
         error = FtpError::ForeignDataConnection;
-    else if (source && code == CURLE_PARTIAL_FILE && replyCode >= 400 && !ftpReplyClosesSession(replies.lastResponse))
+    else if (source && (code == CURLE_PARTIAL_FILE || putReplyRecovered) && replyCode >= 400 &&
+             !ftpReplyClosesSession(replies.lastResponse))
         error = FtpError::ExtendedError; // the terminal broke the put off: its own reply says why
     if (code != CURLE_OK && ftpReplyClosesSession(replies.lastResponse) && stage == Stage::Open) {
         qCWarning(lcTransfer) << "the terminal closed the control connection:" << replies.lastResponse;

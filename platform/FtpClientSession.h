@@ -79,6 +79,10 @@ struct FtpCurlSession {
     bool replyOverdue = false;
     // The data connection came from another address than the control connection's peer, and was refused.
     bool foreignDataRefused = false;
+    // The terminal ended a put's data connection while libcurl still sent: libcurl then drops the control
+    // connection unread, so its reply is read here as the socket closes, and the next call logs in again.
+    bool putDataBroken = false;
+    bool putReplyRecovered = false;
 
     // The running call's clock, and the last time the terminal showed it was alive: a byte taken, a reply line.
     QElapsedTimer callClock;
@@ -111,6 +115,7 @@ private:
     bool tailMayGo(qint64 unacknowledged) const;
     bool dataConnectionBroken();
     bool acceptDataSocket(curl_socket_t socket);
+    void readReplyBeforeClose(curl_socket_t socket);
     CURLcode drive(Bound bound);
     CURLcode waitOutAccept();
 };

@@ -989,7 +989,8 @@ INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientPutBound, ::testing::ValuesIn(kPutBoun
 
 // A terminal that breaks a put off (a full disk near the end, an aborted transfer): it resets the data connection
 // and answers on the control connection. The put ends at once with that reply, long before the shipped stall
-// bound, and the session goes on: the next put on the same login arrives whole.
+// bound, and the session goes on: the next put arrives whole in the same folder (on the same login where libcurl
+// kept the control connection, on a new one where it dropped it while still sending).
 struct PutBrokenOffCase {
     const char* what;
     qint64 fileBytes;
@@ -1042,7 +1043,8 @@ TEST_P(FtpClientPutBrokenOff, EndsAtOnceWithTheTerminalsReplyAndKeepsTheSession)
     EXPECT_TRUE(client.isOpen());
     EXPECT_EQ(client.putFile(folder + "/NEXT.BIN", "NEXT.BIN"), FtpError::None) << client.lastResponse().toStdString();
     EXPECT_EQ(server.readLocal("\\SWAP\\NEXT.BIN"), small);
-    EXPECT_EQ(countOf(server.commands(), "USER " + server.user()), 1) << "logged in again";
+    EXPECT_EQ(server.commands().count("#disconnect"), countOf(server.commands(), "USER " + server.user()) - 1)
+        << "a control connection closed and not opened again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientPutBrokenOff, ::testing::ValuesIn(kPutBrokenOffCases),
