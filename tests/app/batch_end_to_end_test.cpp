@@ -908,6 +908,81 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::ValuesIn(kLeftOnTerminal),
                          jvztest::RowName{});
 
+// A terminal's FTP side that breaks a put off, and one whose data connections come from another address, under the
+// FTP bounds as shipped (a minute of silence). The run fails with the terminal's own reply within seconds, or with
+// the refusal's text and not a byte moved to or from the stranger; the run goes on to the terminal's end of
+// activity either way, and pppd is hung up.
+struct PutRefusedCase {
+    const char* what;
+    qint64 breakAfterBytes;   // the terminal breaks the put off after these (-1: never)
+    const char* dataFrom;     // the address data connections come from ("": the terminal's own)
+    QStringList failure;      // the report's lines
+};
+
+void PrintTo(const PutRefusedCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndPutRefused : public BatchEndToEnd, public ::testing::WithParamInterface<PutRefusedCase> {};
+
+constexpr int kRefusedPutBytes = 200000;
+
+TEST_P(BatchEndToEndPutRefused, EndsAtOnceWithWhatTheTerminalSaid)
+{
+    const PutRefusedCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storBreakAfterBytes = row.breakAfterBytes;
+    options.dataFromHost = QLatin1String(row.dataFrom);
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QByteArray app(kRefusedPutBytes, 0);
+    for (int i = 0; i < app.size(); ++i)
+        app[i] = char(i * 13 + 1);
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("APP.SGN"), app}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    timings.ftp = jvz::RuntimeTimings{}.ftp;
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer, timings);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const QByteArray arrived = ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN"));
+    std::printf("[ figures  ] %s: run %lld ms, %lld of %d bytes on the terminal; ResBatch.txt:\n%s\n", row.what,
+                static_cast<long long>(elapsed), static_cast<long long>(arrived.size()), kRefusedPutBytes,
+                result.c_str());
+
+    EXPECT_EQ(result.substr(0, result.find('\r')), "-10") << result << o.err.toStdString();
+    for (const QString& line : row.failure)
+        EXPECT_NE(result.find(line.toStdString()), std::string::npos) << line.toStdString() << "\n" << result;
+    EXPECT_LT(elapsed, jvz::RuntimeTimings{}.ftp.stallSeconds * 1000) << "waited for a bound";
+    if (row.breakAfterBytes >= 0) {
+        EXPECT_LE(arrived.size(), row.breakAfterBytes);
+    } else {
+        EXPECT_TRUE(arrived.isEmpty()) << "bytes went to the stranger";
+    }
+    EXPECT_TRUE(peer.waitFinished(5000)) << peer.failure().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+const PutRefusedCase kPutsRefused[] = {
+    {"552 and a reset near the end of the put",
+     kRefusedPutBytes - 1000,
+     "",
+     {kPutFailed, QStringLiteral("Terminal's reply: 552 Refused: no room left for the file.")}},
+    {"data connection from another address",
+     -1,
+     "127.0.0.3",
+     {QStringLiteral("A data connection came from another address than the terminal's: it was refused and nothing "
+                     "was transferred")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndPutRefused, ::testing::ValuesIn(kPutsRefused), jvztest::RowName{});
+
 // A second stop signal ends the program file at once wherever the first stop is, and still leaves the result file
 // the stop would have written (kept ready before the signal came: -21 and the stop's text, below a failure met
 // before the signal), with nothing half-written beside it; the link's pppd ends with the program, killed where it
