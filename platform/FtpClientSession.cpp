@@ -531,6 +531,9 @@ int FtpCurlSession::socketOptionsCallback(void* user, curl_socket_t socket, curl
         return CURL_SOCKOPT_ERROR;
     }
     self->watchDataSocket(socket);
+    // A put's last bytes may go on their own (see readCallback): they must not wait for the others' acknowledgement.
+    const int noDelay = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     return CURL_SOCKOPT_OK;
 }
 
