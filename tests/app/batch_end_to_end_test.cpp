@@ -914,9 +914,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::Valu
 // activity either way, and pppd is hung up.
 struct PutRefusedCase {
     const char* what;
-    qint64 breakAfterBytes;   // the terminal breaks the put off after these (-1: never)
-    const char* dataFrom;     // the address data connections come from ("": the terminal's own)
-    QStringList failure;      // the report's lines
+    qint64 breakAfterBytes; // the terminal breaks the put off after these (-1: never)
+    const char* dataFrom;   // the address data connections come from ("": the terminal's own)
+    QStringList failure;    // the report's lines
 };
 
 void PrintTo(const PutRefusedCase& row, std::ostream* out)

@@ -1047,8 +1047,7 @@ TEST_P(FtpClientPutBrokenOff, EndsAtOnceWithTheTerminalsReplyAndKeepsTheSession)
         << "a control connection closed and not opened again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientPutBrokenOff, ::testing::ValuesIn(kPutBrokenOffCases),
-                         jvztest::RowName());
+INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientPutBrokenOff, ::testing::ValuesIn(kPutBrokenOffCases), jvztest::RowName());
 
 // A data connection that does not come from the terminal's address (here another host reached the client's data
 // port first) is refused: no byte moves to or from it, the call fails with its own error (not a cancel), and the
