@@ -567,15 +567,16 @@ size_t FtpCurlSession::readCallback(char* buffer, size_t size, size_t count, voi
     auto* self = static_cast<FtpCurlSession*>(user);
     if (!self->source)
         return CURL_READFUNC_ABORT;
-    qint64 room = qint64(size * count);
     const qint64 left = self->expectedBytes - self->moved;
+    // Never past the size libcurl announced, should the file have grown since.
+    qint64 room = std::min(qint64(size * count), std::max<qint64>(0, left));
     if (left > 0 && self->dataConnectionBroken()) {
         // Told as the end of the data, libcurl closes the connection and reads the terminal's reply.
         qCWarning(lcTransfer) << "the terminal ended the put's data connection after" << self->moved << "bytes";
         self->replyDueMs = self->lastActivityMs + self->stallMs();
         return 0;
     }
-    if (left > 0 && room >= left) {
+    if (left > 0 && room == left) {
         // This read would end the put (see tailMayGo): where what would then be unacknowledged is too much, all
         // but the last byte go, and the last one waits.
         const qint64 taken = self->noteActivity();
