@@ -1162,8 +1162,8 @@ namespace {
 
 // A put to a terminal that takes its data slowly, under the FTP bounds as shipped (60 s of silence, 200 B/s over
 // every 60 s): the terminal reads 1,000 bytes every 0.75 s (1,333 B/s) through the small receive buffer of an
-// embedded terminal's stack, while the system takes the whole file of 200,000 bytes from the program within a
-// second. A terminal that keeps reading gets the file whole, however long it takes; one that stops reading is
+// embedded terminal's stack (4 KB, or 32 KB), while the system takes the whole file of 200,000 bytes from the program
+// within a second. A terminal that keeps reading gets the file whole, however long it takes; one that stops reading is
 // still cut the stall bound after its last read. The runs take minutes: each terminal's own address keeps them
 // clear of each other and of every other test's server on 127.0.0.2 port 21.
 constexpr int kSlowPutBytes = 200000;
@@ -1176,6 +1176,7 @@ struct SlowPutCase {
     const char* what;
     const char* terminalAddress;
     qint64 stopAfterBytes;  // the terminal reads nothing more after these (-1: never)
+    int receiveBuffer;      // the terminal's data socket's
     const char* resultCode; // the result file's first line
     const char* resultText; // what its message holds
     qint64 earliestMs;      // when the run ends
@@ -1188,12 +1189,16 @@ void PrintTo(const SlowPutCase& row, std::ostream* out)
 }
 
 const SlowPutCase kSlowPuts[] = {
-    {"200,000 bytes read at 1,333 B/s arrive whole", "127.0.29.4", -1, "0", "",
+    {"200,000 bytes read at 1,333 B/s arrive whole", "127.0.29.4", -1, 4096, "0", "",
+     qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond - 5000,
+     qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond + 15000},
+    // What the larger buffer of an embedded stack holds when the end goes is read well within the stall bound.
+    {"200,000 bytes read at 1,333 B/s through a 32 KB buffer arrive whole", "127.0.29.6", -1, 32768, "0", "",
      qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond - 5000,
      qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond + 15000},
     // Cut the stall bound after the terminal last took data: by its last read (50,000 bytes take 37.5 s) at the
     // latest, and earlier by what its receive buffer held then.
-    {"a terminal that stops reading after 50,000 bytes is cut", "127.0.29.5", 50000, "-10",
+    {"a terminal that stops reading after 50,000 bytes is cut", "127.0.29.5", 50000, 4096, "-10",
      "Error in FtpPutFile function. Error number: 12002", kShippedStallMs,
      50000 * 1000 / kSlowReadBytesPerSecond + kShippedStallMs + 10000},
 };
@@ -1210,7 +1215,7 @@ TEST_P(LongWaitBatchEndToEndSlowPut, ResultFollowsWhatTheTerminalTook)
     options.storReadBytes = kSlowReadBytes;
     options.storReadEveryMs = kSlowReadEveryMs;
     options.storStopAfterBytes = row.stopAfterBytes;
-    options.dataReceiveBufferBytes = 4096;
+    options.dataReceiveBufferBytes = row.receiveBuffer;
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
