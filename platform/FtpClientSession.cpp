@@ -477,6 +477,7 @@ uint32_t FtpCurlSession::perform(const QByteArrayList& quoteCommands, Bound boun
     replies.openReplyCode = 0;
     replies.lastResponse.clear();
     const CURLcode code = drive(bound);
+    putDataBroken = false; // a session ended below is closed at once
     curl_easy_setopt(easy, CURLOPT_QUOTE, nullptr);
     long osErrno = 0;
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
