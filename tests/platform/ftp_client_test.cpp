@@ -935,6 +935,9 @@ const PutBoundCase kPutBoundCases[] = {
      3000 + PutStallMs},
     // Below the floor: what the buffers took at once does not carry it past the stall bound.
     {"takes 45 B/s with a small receive buffer", 45, 1000, -1, 4096, 100000, FtpError::Timeout, 2 * PutStallMs},
+    // Its end already handed over, the final reply never comes: cut the stall bound after its last taken byte.
+    {"stops reading 200 bytes before the end with a small receive buffer", 1000, 100, 99800, 4096, 100000,
+     FtpError::Timeout, 10000 + PutStallMs},
     // What the terminal's own buffer holds when the end goes is read within the stall bound (32 KB at 40,000 B/s).
     {"slow but steady with an embedded receive buffer", 4000, 100, -1, 32768, 400000, FtpError::None,
      10000 + PutStallMs},
