@@ -165,9 +165,10 @@ curl_socket_t FtpCurlSession::openSocket(curlsocktype purpose, curl_sockaddr* ad
 
 int FtpCurlSession::closeSocket(curl_socket_t socket)
 {
-    if (source && socket == dataSocket.fd && dataConnectionBroken())
-        putDataBroken = true;
-    else if (putDataBroken && !putReplyRecovered && controlSockets.contains(socket))
+    // libcurl closes the data connection it accepted without us, so a control connection it drops while it runs a
+    // put is the sign that the data connection failed under it.
+    if (performing && source && putDataAccepted && !putReplyRecovered && !replyOverdue && !cancel.load() &&
+        controlSockets.contains(socket))
         readReplyBeforeClose(socket);
     controlSockets.removeOne(socket);
     const std::lock_guard lock(socketsLock);
@@ -356,7 +357,8 @@ void FtpCurlSession::prepare(const QByteArray& url)
     replyDueMs = -1;
     replyOverdue = false;
     foreignDataRefused = false;
-    putDataBroken = false;
+    putDataAccepted = false;
+    performing = false;
     putReplyRecovered = false;
     // The transfer-info callback watches a put's final reply; nothing else needs it.
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
@@ -382,7 +384,10 @@ CURLcode FtpCurlSession::drive(Bound bound)
     CURLcode code = CURLE_OK;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        performing = true;
+        const CURLMcode performed = curl_multi_perform(multi, &running);
+        performing = false;
+        if (performed != CURLM_OK) {
             code = CURLE_OUT_OF_MEMORY;
             break;
         }
@@ -477,7 +482,6 @@ uint32_t FtpCurlSession::perform(const QByteArrayList& quoteCommands, Bound boun
     replies.openReplyCode = 0;
     replies.lastResponse.clear();
     const CURLcode code = drive(bound);
-    putDataBroken = false; // a session ended below is closed at once
     curl_easy_setopt(easy, CURLOPT_QUOTE, nullptr);
     long osErrno = 0;
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
@@ -532,6 +536,7 @@ int FtpCurlSession::socketOptionsCallback(void* user, curl_socket_t socket, curl
         return CURL_SOCKOPT_ERROR;
     }
     self->watchDataSocket(socket);
+    self->putDataAccepted = self->source != nullptr;
     // A put's last bytes may go on their own (see readCallback): they must not wait for the others' acknowledgement.
     const int noDelay = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));

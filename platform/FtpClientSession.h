@@ -79,9 +79,11 @@ struct FtpCurlSession {
     bool replyOverdue = false;
     // The data connection came from another address than the control connection's peer, and was refused.
     bool foreignDataRefused = false;
-    // The terminal ended a put's data connection while libcurl still sent: libcurl then drops the control
-    // connection unread, so its reply is read here as the socket closes, and the next call logs in again.
-    bool putDataBroken = false;
+    // A put's data connection failed while libcurl still sent (the terminal reset it): libcurl then drops the
+    // control connection unread, so the terminal's reply is read as that socket closes, and the next call logs in
+    // again. Only for a data connection that was taken, while libcurl runs the call (not when we end it).
+    bool putDataAccepted = false;
+    bool performing = false;
     bool putReplyRecovered = false;
 
     // The running call's clock, and the last time the terminal showed it was alive: a byte taken, a reply line.
