@@ -105,8 +105,10 @@ private:
 
 // How often the worker looks at the cancel flag and the bounds while libcurl waits on its sockets.
 constexpr int WorkerPollMs = 25;
-// How often a held last byte of a put is looked at again.
-constexpr int HeldTailPollMs = 1;
+// How often a held last byte of a put is looked at again: soon at first, since on a fast link the terminal
+// acknowledges within microseconds, then less often, up to a millisecond.
+constexpr std::chrono::microseconds FirstHeldTailWait{25};
+constexpr std::chrono::microseconds LongestHeldTailWait{1000};
 // How long the reply to a put whose data connection the terminal broke is waited for, once libcurl gave up on it.
 constexpr int BrokenPutReplyMs = 2000;
 // What is read of that reply at most.
@@ -382,6 +384,7 @@ CURLcode FtpCurlSession::drive(Bound bound)
     seenTaken = 0;
     seenReplies = replies.replyLines;
     CURLcode code = CURLE_OK;
+    std::chrono::microseconds heldTailWait = FirstHeldTailWait;
     for (;;) {
         int running = 0;
         performing = true;
@@ -427,10 +430,17 @@ CURLcode FtpCurlSession::drive(Bound bound)
         }
         if (tailHeld && (tailMayGo(moved - taken) || dataConnectionBroken())) {
             tailHeld = false;
+            heldTailWait = FirstHeldTailWait;
             curl_easy_pause(easy, CURLPAUSE_CONT);
             continue;
         }
-        curl_multi_poll(multi, nullptr, 0, tailHeld ? HeldTailPollMs : WorkerPollMs, nullptr);
+        if (tailHeld) {
+            // Paused, libcurl has nothing to wait for: only the acknowledgements, which no socket event tells.
+            std::this_thread::sleep_for(heldTailWait);
+            heldTailWait = std::min(heldTailWait * 2, LongestHeldTailWait);
+            continue;
+        }
+        curl_multi_poll(multi, nullptr, 0, WorkerPollMs, nullptr);
     }
     if (code != CURLE_OK && replyOverdue) {
         qCWarning(lcTransfer) << "no final reply to the put" << stallMs() << "ms after the terminal last took data";
