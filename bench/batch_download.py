@@ -19,7 +19,9 @@ Two servers, one after the other:
     bench/batch_download.py [--build-dir build] [--rounds 5] [--servers test,vsftpd] [--loads 0,1,2,...]
 
 Loads: one small file, 200 files of 64 KiB, one file of 64 MiB, 1,000 small files (once more with the list naming
-them in capitals, as a list written on Windows may), 10,000 small files. Each round runs both sides, the side that
+them in capitals, as a list written on Windows may), 10,000 small files; on request only (--loads 6,7), one and 20
+files of 1,000 bytes, whose difference over 19 is the cost of one more file, for a run over a slow link (in a
+private network namespace: tc qdisc add dev lo root netem delay 150ms, a 300 ms round trip). Each round runs both sides, the side that
 goes first alternating from round to round, and every run gets a fresh server on a fresh loopback address, so no
 side meets connections the other left in TIME_WAIT; before a run the loopback TIME_WAIT count is also let fall
 below a ceiling, so the port range never runs short. Minimum, median and maximum of each side and the ratio of
@@ -384,8 +386,10 @@ def main():
         write_program_folder(build_dir, program_dir)
         loads = [("1 small file", 1, 5000, False), ("200 files of 64 KiB", 200, 64 * 1024, False),
                  ("1 file of 64 MiB", 1, 64 * 1024 * 1024, False), ("1,000 small files", 1000, 5000, False),
-                 ("the same, list in capitals", 1000, 5000, True), ("10,000 small files", 10000, 5000, False)]
-        chosen = [int(i) for i in args.loads.split(",") if i] or list(range(len(loads)))
+                 ("the same, list in capitals", 1000, 5000, True), ("10,000 small files", 10000, 5000, False),
+                 ("1 file of 1,000 B", 1, 1000, False), ("20 files of 1,000 B", 20, 1000, False)]
+        # The last two are for a slow link (run under an emulated delay): their difference is the cost of a file.
+        chosen = [int(i) for i in args.loads.split(",") if i] or list(range(len(loads) - 2))
         prepared = []
         for index in chosen:
             title, count, size, capitals = loads[index]

@@ -40,6 +40,8 @@ inline constexpr uint32_t CannotConnect = 12029;
 inline constexpr uint32_t ConnectionAborted = 12030;
 inline constexpr uint32_t ConnectionReset = 12031;
 inline constexpr uint32_t TransferInProgress = 12110; // a call came while another one still runs
+// A data connection came from another address than the terminal's, and was refused before any byte moved.
+inline constexpr uint32_t ForeignDataConnection = 12045;
 } // namespace FtpError
 
 // How long a dead or crawling link may keep a call waiting; every bound ends the call with Timeout.

@@ -145,6 +145,8 @@ uint32_t CurlFtpClient::Impl::open(const QString& host, uint16_t port, const QBy
     curl_easy_setopt(e, CURLOPT_SOCKOPTDATA, &session);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &FtpCurlSession::writeCallback);
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &FtpCurlSession::readCallback);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &FtpCurlSession::transferInfoCallback);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, &session);
 
     session.stage = Stage::Opening;
     session.prepare(baseUrl);
@@ -270,6 +272,7 @@ uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray
     // libcurl's speed check counts what it handed to the system, which runs ahead of the terminal: the session's
     // own bounds judge a put by what the terminal acknowledged.
     curl_easy_setopt(session.easy, CURLOPT_LOW_SPEED_TIME, 0L);
+    curl_easy_setopt(session.easy, CURLOPT_NOPROGRESS, 0L);
     session.source = &file;
     session.expectedBytes = file.size();
     const uint32_t error = session.perform({}, Bound::TransferFloor);

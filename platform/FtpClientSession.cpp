@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -42,6 +45,15 @@ bool sameEndpoint(const sockaddr_storage& a, const sockaddr* b)
         return x->sin6_port == y->sin6_port && std::memcmp(&x->sin6_addr, &y->sin6_addr, sizeof(in6_addr)) == 0;
     }
     return false;
+}
+
+// The host part of an address, an IPv4 address mapped into IPv6 read as the IPv4 one.
+QHostAddress hostOf(const sockaddr_storage& address)
+{
+    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    bool isV4 = false;
+    const quint32 v4 = host.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : host;
 }
 
 bool isUnspecifiedAddress(const sockaddr* address)
@@ -94,6 +106,14 @@ private:
 
 // How often the worker looks at the cancel flag and the bounds while libcurl waits on its sockets.
 constexpr int WorkerPollMs = 25;
+// How often a held last byte of a put is looked at again: soon at first, since on a fast link the terminal
+// acknowledges within microseconds, then less often, up to a millisecond.
+constexpr std::chrono::microseconds FirstHeldTailWait{25};
+constexpr std::chrono::microseconds LongestHeldTailWait{1000};
+// How long the reply to a put whose data connection the terminal broke is waited for, once libcurl gave up on it.
+constexpr int BrokenPutReplyMs = 2000;
+// What is read of that reply at most.
+constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
 
 } // namespace
 
@@ -148,10 +168,42 @@ curl_socket_t FtpCurlSession::openSocket(curlsocktype purpose, curl_sockaddr* ad
 
 int FtpCurlSession::closeSocket(curl_socket_t socket)
 {
+    // libcurl closes the data connection it accepted without us, so a control connection it drops while it runs a
+    // put is the sign that the data connection failed under it.
+    if (performing && source && putDataAccepted && !putReplyRecovered && !replyOverdue && !cancel.load() &&
+        controlSockets.contains(socket))
+        readReplyBeforeClose(socket);
     controlSockets.removeOne(socket);
     const std::lock_guard lock(socketsLock);
     sockets.removeOne(socket);
     return ::close(socket);
+}
+
+// A data connection is the terminal's only when it comes from the control connection's peer: anyone else who
+// reached our listening port first would be given, or would feed, the transfer. libcurl has closed its listening
+// socket by now, so a refusal ends the transfer.
+bool FtpCurlSession::acceptDataSocket(curl_socket_t socket)
+{
+    sockaddr_storage caller{};
+    socklen_t length = sizeof(caller);
+    if (::getpeername(socket, reinterpret_cast<sockaddr*>(&caller), &length) != 0) {
+        qCWarning(lcTransfer) << "data connection refused: its address cannot be read";
+        return false;
+    }
+    const QHostAddress from = hostOf(caller);
+    QHostAddress terminal;
+    for (const curl_socket_t control : controlSockets) {
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof(peer);
+        if (::getpeername(control, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0)
+            continue;
+        terminal = hostOf(peer);
+        if (terminal == from)
+            return true;
+    }
+    qCWarning(lcTransfer) << "data connection from" << from.toString() << "refused: the terminal is at"
+                          << (terminal.isNull() ? QStringLiteral("an unknown address") : terminal.toString());
+    return false;
 }
 
 // libcurl hands us the data connection it accepted from the terminal here, and nowhere else. The socket is known
@@ -200,6 +252,81 @@ qint64 FtpCurlSession::takenSoFar()
     return std::max<qint64>(0, qint64(written) - queued);
 }
 
+// The reply the terminal sends on the control connection after it broke a put off ("552 ..."), read before
+// libcurl closes that connection without reading it. Bounded in time and size; a cancel shuts the socket down.
+void FtpCurlSession::readReplyBeforeClose(curl_socket_t socket)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray pending;
+    while (clock.elapsed() < BrokenPutReplyMs && pending.size() < MaxBrokenPutReplyBytes) {
+        pollfd watched{socket, POLLIN, 0};
+        if (::poll(&watched, 1, int(std::max<qint64>(1, BrokenPutReplyMs - clock.elapsed()))) <= 0)
+            break;
+        char chunk[4096];
+        const ssize_t got = ::recv(socket, chunk, sizeof(chunk), MSG_DONTWAIT);
+        if (got <= 0)
+            break;
+        pending.append(chunk, qsizetype(got));
+        qsizetype end = -1;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            replies.onReplyLine(pending.left(end + 1));
+            pending.remove(0, end + 1);
+            if (replies.openReplyCode == 0 && ftpReplyCode(replies.lastResponse) >= 400) {
+                putReplyRecovered = true;
+                qCInfo(lcTransfer) << "reply to the broken put:" << replies.lastResponse;
+                return;
+            }
+        }
+    }
+    qCWarning(lcTransfer) << "no reply to the broken put within" << BrokenPutReplyMs << "ms";
+}
+
+// Whether the terminal has ended the put's data connection (reset it, or closed its side): nothing more will
+// arrive, so the put ends now and its final reply says why.
+bool FtpCurlSession::dataConnectionBroken()
+{
+    if (unacknowledgedBytes() < 0)
+        return false;
+    tcp_info info{};
+    socklen_t length = sizeof(info);
+    if (::getsockopt(dataSocket.fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return false;
+    return info.tcpi_state != TCP_ESTABLISHED;
+}
+
+// The time of the call's last sign of life from the terminal (a byte taken, a reply line) follows what is seen
+// now. Returns what the terminal has taken so far.
+qint64 FtpCurlSession::noteActivity()
+{
+    const qint64 taken = takenSoFar();
+    if (taken != seenTaken || replies.replyLines != seenReplies) {
+        seenTaken = taken;
+        seenReplies = replies.replyLines;
+        lastActivityMs = callClock.elapsed();
+    }
+    return taken;
+}
+
+qint64 FtpCurlSession::stallMs() const
+{
+    return qint64(std::max(1, timeouts.stallSeconds)) * 1000;
+}
+
+// Whether a put's end may be handed over with this many bytes not yet acknowledged. After its last byte libcurl
+// closes the data connection and waits for the final reply, and the data connection can no longer be watched:
+// the reply is due the stall bound after the terminal last took data. So the end goes at once where the
+// unacknowledged bytes drain at the floor within what is left of that wait, and waits otherwise.
+bool FtpCurlSession::tailMayGo(qint64 unacknowledged) const
+{
+    if (unacknowledged <= 0)
+        return true;
+    if (timeouts.floorBytesPerSecond <= 0)
+        return false;
+    const qint64 leftMs = stallMs() - (callClock.elapsed() - lastActivityMs);
+    return leftMs > 0 && unacknowledged <= qint64(timeouts.floorBytesPerSecond) * leftMs / 1000;
+}
+
 // From the calling thread: the running call's connections end, whatever libcurl is waiting for. Under the
 // lock no listed socket can be closed and its number given to another file meanwhile.
 void FtpCurlSession::breakOff()
@@ -230,6 +357,14 @@ void FtpCurlSession::prepare(const QByteArray& url)
     expectedBytes = -1;
     dataSocket = {};
     tailHeld = false;
+    replyDueMs = -1;
+    replyOverdue = false;
+    foreignDataRefused = false;
+    putDataAccepted = false;
+    performing = false;
+    putReplyRecovered = false;
+    // The transfer-info callback watches a put's final reply; nothing else needs it.
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 1L);
 }
 
 // Drives the easy handle to its end on the multi handle, looking at the cancel flag and the call's bound
@@ -242,19 +377,21 @@ CURLcode FtpCurlSession::drive(Bound bound)
     if (!multi || curl_multi_add_handle(multi, easy) != CURLM_OK)
         return CURLE_OUT_OF_MEMORY;
     moved = 0;
-    QElapsedTimer clock;
-    clock.start();
+    callClock.start();
     RateFloor floor(timeouts.floorBytesPerSecond, timeouts.floorWindowSeconds);
     // libcurl's own speed check judges an average over seconds, so a burst before a silence would keep it
     // quiet for longer than the stall bound: the silence is measured here, on data and replies alike.
-    const qint64 stallMs = qint64(std::max(1, timeouts.stallSeconds)) * 1000;
-    qint64 lastActivityMs = 0;
-    qint64 seenMoved = 0;
-    int seenReplies = replies.replyLines;
+    lastActivityMs = 0;
+    seenTaken = 0;
+    seenReplies = replies.replyLines;
     CURLcode code = CURLE_OK;
+    std::chrono::microseconds heldTailWait = FirstHeldTailWait;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        performing = true;
+        const CURLMcode performed = curl_multi_perform(multi, &running);
+        performing = false;
+        if (performed != CURLM_OK) {
             code = CURLE_OUT_OF_MEMORY;
             break;
         }
@@ -273,13 +410,9 @@ CURLcode FtpCurlSession::drive(Bound bound)
             code = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        const qint64 now = clock.elapsed();
-        const qint64 taken = takenSoFar();
-        if (taken != seenMoved || replies.replyLines != seenReplies) {
-            seenMoved = taken;
-            seenReplies = replies.replyLines;
-            lastActivityMs = now;
-        } else if (now - lastActivityMs >= stallMs) {
+        const qint64 taken = noteActivity();
+        const qint64 now = callClock.elapsed();
+        if (now - lastActivityMs >= stallMs()) {
             qCWarning(lcTransfer) << "FTP call silent for" << now - lastActivityMs << "ms";
             code = CURLE_OPERATION_TIMEDOUT;
             break;
@@ -296,12 +429,23 @@ CURLcode FtpCurlSession::drive(Bound bound)
             code = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        if (tailHeld && unacknowledgedBytes() <= 0) {
+        if (tailHeld && (tailMayGo(moved - taken) || dataConnectionBroken())) {
             tailHeld = false;
+            heldTailWait = FirstHeldTailWait;
             curl_easy_pause(easy, CURLPAUSE_CONT);
             continue;
         }
+        if (tailHeld) {
+            // Paused, libcurl has nothing to wait for: only the acknowledgements, which no socket event tells.
+            std::this_thread::sleep_for(heldTailWait);
+            heldTailWait = std::min(heldTailWait * 2, LongestHeldTailWait);
+            continue;
+        }
         curl_multi_poll(multi, nullptr, 0, WorkerPollMs, nullptr);
+    }
+    if (code != CURLE_OK && replyOverdue) {
+        qCWarning(lcTransfer) << "no final reply to the put" << stallMs() << "ms after the terminal last took data";
+        code = CURLE_OPERATION_TIMEDOUT;
     }
     if (code == CURLE_OK && (listing || target || source) && ftpReplyCode(replies.lastResponse) / 100 == 1)
         code = waitOutAccept();
@@ -356,10 +500,16 @@ uint32_t FtpCurlSession::perform(const QByteArrayList& quoteCommands, Bound boun
         qCDebug(lcTransfer) << "libcurl:" << curl_easy_strerror(code);
     if (code == CURLE_OK)
         mayReconnect = false;
-    else if (code == CURLE_WRITE_ERROR || code == CURLE_READ_ERROR || code == CURLE_ABORTED_BY_CALLBACK)
+    else if (code == CURLE_WRITE_ERROR || code == CURLE_READ_ERROR || code == CURLE_ABORTED_BY_CALLBACK ||
+             putReplyRecovered)
         mayReconnect = true;
     const int replyCode = code == CURLE_OK ? 0 : ftpReplyCode(replies.lastResponse);
-    const uint32_t error = ftpErrorFromCurl({int(code), int(osErrno), replies.lastVerb, sessionLost, replyCode});
+    uint32_t error = ftpErrorFromCurl({int(code), int(osErrno), replies.lastVerb, sessionLost, replyCode});
+    if (foreignDataRefused && !cancel.load())
+        error = FtpError::ForeignDataConnection;
+    else if (source && (code == CURLE_PARTIAL_FILE || putReplyRecovered) && replyCode >= 400 &&
+             !ftpReplyClosesSession(replies.lastResponse))
+        error = FtpError::ExtendedError; // the terminal broke the put off: its own reply says why
     if (code != CURLE_OK && ftpReplyClosesSession(replies.lastResponse) && stage == Stage::Open) {
         qCWarning(lcTransfer) << "the terminal closed the control connection:" << replies.lastResponse;
         release();
@@ -389,8 +539,18 @@ int FtpCurlSession::closeSocketCallback(void* user, curl_socket_t socket)
 
 int FtpCurlSession::socketOptionsCallback(void* user, curl_socket_t socket, curlsocktype purpose)
 {
-    if (purpose == CURLSOCKTYPE_ACCEPT)
-        static_cast<FtpCurlSession*>(user)->watchDataSocket(socket);
+    if (purpose != CURLSOCKTYPE_ACCEPT)
+        return CURL_SOCKOPT_OK;
+    auto* self = static_cast<FtpCurlSession*>(user);
+    if (!self->acceptDataSocket(socket)) {
+        self->foreignDataRefused = true;
+        return CURL_SOCKOPT_ERROR;
+    }
+    self->watchDataSocket(socket);
+    self->putDataAccepted = self->source != nullptr;
+    // A put's last bytes may go on their own (see readCallback): they must not wait for the others' acknowledgement.
+    const int noDelay = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     return CURL_SOCKOPT_OK;
 }
 
@@ -424,22 +584,47 @@ size_t FtpCurlSession::readCallback(char* buffer, size_t size, size_t count, voi
     auto* self = static_cast<FtpCurlSession*>(user);
     if (!self->source)
         return CURL_READFUNC_ABORT;
-    // Once libcurl has written the last byte it closes the data connection and waits for the final reply under
-    // the stall bound alone, blind to what is still on its way. So the last byte goes only once the terminal has
-    // acknowledged all the others: what is then left unseen is what the terminal's own receive buffer holds.
-    qint64 room = qint64(size * count);
     const qint64 left = self->expectedBytes - self->moved;
-    if (left > 1) {
-        room = std::min(room, left - 1);
-    } else if (left == 1 && self->unacknowledgedBytes() > 0) {
-        self->tailHeld = true;
-        return CURL_READFUNC_PAUSE;
+    // Never past the size libcurl announced, should the file have grown since.
+    qint64 room = std::min(qint64(size * count), std::max<qint64>(0, left));
+    if (left > 0 && self->dataConnectionBroken()) {
+        // Told as the end of the data, libcurl closes the connection and reads the terminal's reply.
+        qCWarning(lcTransfer) << "the terminal ended the put's data connection after" << self->moved << "bytes";
+        self->replyDueMs = self->lastActivityMs + self->stallMs();
+        return 0;
+    }
+    if (left > 0 && room == left) {
+        // This read would end the put (see tailMayGo): where what would then be unacknowledged is too much, all
+        // but the last byte go, and the last one waits.
+        const qint64 taken = self->noteActivity();
+        if (!self->tailMayGo(self->moved - taken + left)) {
+            if (left == 1) {
+                self->tailHeld = true;
+                return CURL_READFUNC_PAUSE;
+            }
+            room = left - 1;
+        }
     }
     const qint64 got = self->source->read(buffer, room);
     if (got < 0)
         return CURL_READFUNC_ABORT;
     self->moved += got;
+    if ((got == 0 || self->moved >= self->expectedBytes) && self->replyDueMs < 0)
+        self->replyDueMs = self->lastActivityMs + self->stallMs();
     return size_t(got);
+}
+
+// While libcurl waits for a put's final reply it calls this about once a second, and nothing else of ours.
+int FtpCurlSession::transferInfoCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* self = static_cast<FtpCurlSession*>(user);
+    if (self->cancel.load())
+        return 1;
+    if (self->replyDueMs >= 0 && self->callClock.elapsed() >= self->replyDueMs) {
+        self->replyOverdue = true;
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace jvz

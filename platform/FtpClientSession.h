@@ -4,6 +4,7 @@
 #include "platform/FtpClientReplies.h"
 
 #include <QByteArrayList>
+#include <QElapsedTimer>
 #include <QList>
 #include <atomic>
 #include <curl/curl.h>
@@ -70,8 +71,26 @@ struct FtpCurlSession {
         dev_t device = 0;
         ino_t inode = 0;
     } dataSocket;
-    // A put's last byte waits (libcurl paused) until the terminal has acknowledged every byte before it.
+    // A put's last byte waits (libcurl paused) while more is unacknowledged than the terminal could take at the
+    // floor before the final reply is due; see readCallback.
     bool tailHeld = false;
+    // Once a put's last byte is handed over, its final reply is due by then (ms on callClock; -1: not yet).
+    qint64 replyDueMs = -1;
+    bool replyOverdue = false;
+    // The data connection came from another address than the control connection's peer, and was refused.
+    bool foreignDataRefused = false;
+    // A put's data connection failed while libcurl still sent (the terminal reset it): libcurl then drops the
+    // control connection unread, so the terminal's reply is read as that socket closes, and the next call logs in
+    // again. Only for a data connection that was taken, while libcurl runs the call (not when we end it).
+    bool putDataAccepted = false;
+    bool performing = false;
+    bool putReplyRecovered = false;
+
+    // The running call's clock, and the last time the terminal showed it was alive: a byte taken, a reply line.
+    QElapsedTimer callClock;
+    qint64 lastActivityMs = 0;
+    qint64 seenTaken = 0;
+    int seenReplies = 0;
 
     ~FtpCurlSession() { release(); }
 
@@ -85,6 +104,7 @@ struct FtpCurlSession {
     static int socketOptionsCallback(void* user, curl_socket_t socket, curlsocktype purpose);
     static size_t writeCallback(char* data, size_t size, size_t count, void* user);
     static size_t readCallback(char* buffer, size_t size, size_t count, void* user);
+    static int transferInfoCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 private:
     curl_socket_t openSocket(curlsocktype purpose, curl_sockaddr* address);
@@ -92,6 +112,12 @@ private:
     void watchDataSocket(curl_socket_t socket);
     qint64 unacknowledgedBytes();
     qint64 takenSoFar();
+    qint64 noteActivity();
+    qint64 stallMs() const;
+    bool tailMayGo(qint64 unacknowledged) const;
+    bool dataConnectionBroken();
+    bool acceptDataSocket(curl_socket_t socket);
+    void readReplyBeforeClose(curl_socket_t socket);
     CURLcode drive(Bound bound);
     CURLcode waitOutAccept();
 };

@@ -89,6 +89,7 @@ inline constexpr TextKey kSessionTexts[] = {
     {"frmMainJVZ", "MSG_FileError"},
     {"frmMainJVZ", "MSG_FtpLargerThanListed"},
     {"frmMainJVZ", "MSG_FtpSizeMismatch"},
+    {"frmMainJVZ", "MSG_FtpForeignDataConnection"},
     {"frmMainJVZ", "ExtendedError"},
     {"frmMainJVZ", "MSG_ERROR_INTERNET_INCORRECT_USER_NAME"},
     {"frmMainJVZ", "MSG_ERROR_INTERNET_INCORRECT_PASSWORD"},

@@ -39,6 +39,8 @@ const char* ftpErrorMessageKey(uint32_t error)
         return "MSG_ERROR_INTERNET_CONNECTION_ABORTED";
     case FtpError::ConnectionReset:
         return "MSG_ERROR_INTERNET_CONNECTION_RESET";
+    case FtpError::ForeignDataConnection:
+        return "MSG_FtpForeignDataConnection";
     }
     return nullptr;
 }
@@ -105,7 +107,7 @@ bool Wininet::ReportFtpError(uint32_t error, const QString& functionName, const 
     m_batch.gErrorCode = static_cast<int16_t>(BatchCode::FtpOperationFailed);
     m_batch.appendLine(message);
     return error != FtpError::ExtendedError && error != FtpError::LargerThanListed && error != FtpError::SizeMismatch &&
-           ftpErrorMessageKey(error) != nullptr;
+           error != FtpError::ForeignDataConnection && ftpErrorMessageKey(error) != nullptr;
 }
 
 void Wininet::FtpCloseConnection()

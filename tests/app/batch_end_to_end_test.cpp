@@ -923,6 +923,81 @@ const LeftOnTerminalCase kLeftOnTerminal[] = {
 INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndLeftOnTerminal, ::testing::ValuesIn(kLeftOnTerminal),
                          jvztest::RowName{});
 
+// A terminal's FTP side that breaks a put off, and one whose data connections come from another address, under the
+// FTP bounds as shipped (a minute of silence). The run fails with the terminal's own reply within seconds, or with
+// the refusal's text and not a byte moved to or from the stranger; the run goes on to the terminal's end of
+// activity either way, and pppd is hung up.
+struct PutRefusedCase {
+    const char* what;
+    qint64 breakAfterBytes; // the terminal breaks the put off after these (-1: never)
+    const char* dataFrom;   // the address data connections come from ("": the terminal's own)
+    QStringList failure;    // the report's lines
+};
+
+void PrintTo(const PutRefusedCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndPutRefused : public BatchEndToEnd, public ::testing::WithParamInterface<PutRefusedCase> {};
+
+constexpr int kRefusedPutBytes = 200000;
+
+TEST_P(BatchEndToEndPutRefused, EndsAtOnceWithWhatTheTerminalSaid)
+{
+    const PutRefusedCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storBreak = {.afterBytes = row.breakAfterBytes, .code = 552, .reset = true, .occurrence = 1};
+    options.dataFromHost = QLatin1String(row.dataFrom);
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QByteArray app(kRefusedPutBytes, 0);
+    for (int i = 0; i < app.size(); ++i)
+        app[i] = char(i * 13 + 1);
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("APP.SGN"), app}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    timings.ftp = jvz::RuntimeTimings{}.ftp;
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer, timings);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const QByteArray arrived = ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN"));
+    std::printf("[ figures  ] %s: run %lld ms, %lld of %d bytes on the terminal; ResBatch.txt:\n%s\n", row.what,
+                static_cast<long long>(elapsed), static_cast<long long>(arrived.size()), kRefusedPutBytes,
+                result.c_str());
+
+    EXPECT_EQ(result.substr(0, result.find('\r')), "-10") << result << o.err.toStdString();
+    for (const QString& line : row.failure)
+        EXPECT_NE(result.find(line.toStdString()), std::string::npos) << line.toStdString() << "\n" << result;
+    EXPECT_LT(elapsed, jvz::RuntimeTimings{}.ftp.stallSeconds * 1000) << "waited for a bound";
+    if (row.breakAfterBytes >= 0) {
+        EXPECT_LE(arrived.size(), row.breakAfterBytes);
+    } else {
+        EXPECT_TRUE(arrived.isEmpty()) << "bytes went to the stranger";
+    }
+    EXPECT_TRUE(peer.waitFinished(5000)) << peer.failure().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+const PutRefusedCase kPutsRefused[] = {
+    {"552 and a reset near the end of the put",
+     kRefusedPutBytes - 1000,
+     "",
+     {kPutFailed, QStringLiteral("Terminal's reply: 552 Refused: no room left for the file.")}},
+    {"data connection from another address",
+     -1,
+     "127.0.0.3",
+     {QStringLiteral("A data connection came from another address than the terminal's: it was refused and nothing "
+                     "was transferred")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndPutRefused, ::testing::ValuesIn(kPutsRefused), jvztest::RowName{});
+
 // A terminal that breaks a put off mid-data and keeps the session: what the put left under the file's name goes as a
 // cancel's does, and where the terminal refuses the delete, the result names it. The run goes on to its end with the
 // session; each put sends 3,000 bytes. The terminal's own files tell what stands where. A reset can reach the client
@@ -1008,10 +1083,11 @@ TEST_P(BatchEndToEndPutBrokenOff, WhatThePutLeftGoesOrIsNamed)
     EXPECT_EQ(result, resultFile(-10, lines)) << o.err.toStdString();
 }
 
-// What the put's failure reads as follows the client's error for it; the lines naming what was left are this table's.
-const QString kAborted = QStringLiteral("The FTP connection was aborted");
+// The put's failure reads as the terminal's own reply; the lines naming what was left are this table's.
+const QString kBroken426 = QStringLiteral(
+    "The terminal refused the file operation\r\nTerminal's reply: 426 Refused: transfer broken off by the terminal.");
 const QString kRefused552 = QStringLiteral(
-    "The terminal refused the file operation\r\nTerminal's reply: 552 Transfer broken off by the terminal.");
+    "The terminal refused the file operation\r\nTerminal's reply: 552 Refused: no room left for the file.");
 
 const PutBrokenOffCase kPutsBrokenOff[] = {
     {"new short name, 426 after 2,999 of its 3,000 bytes",
@@ -1021,7 +1097,7 @@ const PutBrokenOffCase kPutsBrokenOff[] = {
      {},
      -1,
      false,
-     {kPutFailed, kAborted, QString()}},
+     {kPutFailed, kBroken426, QString()}},
     {"new short name, data connection reset after 1,500 bytes",
      false,
      {1500, 426, true, 0},
@@ -1029,7 +1105,7 @@ const PutBrokenOffCase kPutsBrokenOff[] = {
      {},
      -1,
      false,
-     {kPutFailed, kAborted, QString()}},
+     {kPutFailed, kBroken426, QString()}},
     {"new short name, 552 after 1,500 bytes",
      false,
      {1500, 552, false, 0},
@@ -1045,7 +1121,7 @@ const PutBrokenOffCase kPutsBrokenOff[] = {
      {"DELE APP.SGN"},
      2999,
      false,
-     {kPutFailed, kAborted, QStringLiteral("Error in FtpDeleteFile function."),
+     {kPutFailed, kBroken426, QStringLiteral("Error in FtpDeleteFile function."),
       QStringLiteral("The terminal refused the file operation\r\nTerminal's reply: 550 Refused."), kCutApp, QString()}},
     {"over an old file, renames refused, the second store 426 after 2,999 bytes",
      true,
@@ -1054,7 +1130,7 @@ const PutBrokenOffCase kPutsBrokenOff[] = {
      {},
      -1,
      true,
-     {kPutFailed, kAborted,
+     {kPutFailed, kBroken426,
       QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
       kWholeUnderTemporary, QString()}},
     {"over an old file, renames refused, the second store reset after 1,500 bytes",
@@ -1064,7 +1140,7 @@ const PutBrokenOffCase kPutsBrokenOff[] = {
      {},
      -1,
      true,
-     {kPutFailed, kAborted,
+     {kPutFailed, kBroken426,
       QStringLiteral("The terminal's older file was deleted and the new one did not take its name: \\SWAP\\APP.SGN"),
       kWholeUnderTemporary, QString()}},
 };
@@ -1275,8 +1351,8 @@ namespace {
 
 // A put to a terminal that takes its data slowly, under the FTP bounds as shipped (60 s of silence, 200 B/s over
 // every 60 s): the terminal reads 1,000 bytes every 0.75 s (1,333 B/s) through the small receive buffer of an
-// embedded terminal's stack, while the system takes the whole file of 200,000 bytes from the program within a
-// second. A terminal that keeps reading gets the file whole, however long it takes; one that stops reading is
+// embedded terminal's stack (4 KB, or 32 KB), while the system takes the whole file of 200,000 bytes from the program
+// within a second. A terminal that keeps reading gets the file whole, however long it takes; one that stops reading is
 // still cut the stall bound after its last read. The runs take minutes: each terminal's own address keeps them
 // clear of each other and of every other test's server on 127.0.0.2 port 21.
 constexpr int kSlowPutBytes = 200000;
@@ -1289,6 +1365,7 @@ struct SlowPutCase {
     const char* what;
     const char* terminalAddress;
     qint64 stopAfterBytes;  // the terminal reads nothing more after these (-1: never)
+    int receiveBuffer;      // the terminal's data socket's
     const char* resultCode; // the result file's first line
     const char* resultText; // what its message holds
     qint64 earliestMs;      // when the run ends
@@ -1301,12 +1378,16 @@ void PrintTo(const SlowPutCase& row, std::ostream* out)
 }
 
 const SlowPutCase kSlowPuts[] = {
-    {"200,000 bytes read at 1,333 B/s arrive whole", "127.0.29.4", -1, "0", "",
+    {"200,000 bytes read at 1,333 B/s arrive whole", "127.0.29.4", -1, 4096, "0", "",
+     qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond - 5000,
+     qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond + 15000},
+    // What the larger buffer of an embedded stack holds when the end goes is read well within the stall bound.
+    {"200,000 bytes read at 1,333 B/s through a 32 KB buffer arrive whole", "127.0.29.7", -1, 32768, "0", "",
      qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond - 5000,
      qint64(kSlowPutBytes) * 1000 / kSlowReadBytesPerSecond + 15000},
     // Cut the stall bound after the terminal last took data: by its last read (50,000 bytes take 37.5 s) at the
     // latest, and earlier by what its receive buffer held then.
-    {"a terminal that stops reading after 50,000 bytes is cut", "127.0.29.5", 50000, "-10",
+    {"a terminal that stops reading after 50,000 bytes is cut", "127.0.29.5", 50000, 4096, "-10",
      "Error in FtpPutFile function. Error number: 12002", kShippedStallMs,
      50000 * 1000 / kSlowReadBytesPerSecond + kShippedStallMs + 10000},
 };
@@ -1324,7 +1405,7 @@ TEST_P(LongWaitBatchEndToEndSlowPut, ResultFollowsWhatTheTerminalTook)
     options.storReadBytes = kSlowReadBytes;
     options.storReadEveryMs = kSlowReadEveryMs;
     options.storStopAfterBytes = row.stopAfterBytes;
-    options.dataReceiveBufferBytes = 4096;
+    options.dataReceiveBufferBytes = row.receiveBuffer;
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));

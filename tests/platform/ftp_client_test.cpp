@@ -1062,6 +1062,12 @@ const PutBoundCase kPutBoundCases[] = {
      3000 + PutStallMs},
     // Below the floor: what the buffers took at once does not carry it past the stall bound.
     {"takes 45 B/s with a small receive buffer", 45, 1000, -1, 4096, 100000, FtpError::Timeout, 2 * PutStallMs},
+    // Its end already handed over, the final reply never comes: cut the stall bound after its last taken byte.
+    {"stops reading 200 bytes before the end with a small receive buffer", 1000, 100, 99800, 4096, 100000,
+     FtpError::Timeout, 10000 + PutStallMs},
+    // What the terminal's own buffer holds when the end goes is read within the stall bound (32 KB at 40,000 B/s).
+    {"slow but steady with an embedded receive buffer", 4000, 100, -1, 32768, 400000, FtpError::None,
+     10000 + PutStallMs},
 };
 
 void PrintTo(const PutBoundCase& row, std::ostream* out)
@@ -1110,6 +1116,138 @@ TEST_P(FtpClientPutBound, EndsByWhatTheTerminalTakes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientPutBound, ::testing::ValuesIn(kPutBoundCases), jvztest::RowName());
+
+// A terminal that breaks a put off (a full disk near the end, an aborted transfer): it resets the data connection
+// and answers on the control connection. The put ends at once with that reply, long before the shipped stall
+// bound, and the session goes on: the next put arrives whole in the same folder (on the same login where libcurl
+// kept the control connection, on a new one where it dropped it while still sending).
+struct PutBrokenOffCase {
+    const char* what;
+    qint64 fileBytes;
+    qint64 breakAfterBytes;
+    int code;
+};
+const PutBrokenOffCase kPutBrokenOffCases[] = {
+    {"552 and a reset near the end", 200000, 199000, 552},
+    {"426 and a reset after 2,999 of 3,000 bytes", 3000, 2999, 426},
+    {"552 and a reset after the first byte", 100000, 1, 552},
+    {"552 and a reset midway through a large file", 8 * 1024 * 1024, 100000, 552},
+};
+
+void PrintTo(const PutBrokenOffCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientPutBrokenOff : public ::testing::TestWithParam<PutBrokenOffCase> {};
+
+TEST_P(FtpClientPutBrokenOff, EndsAtOnceWithTheTerminalsReplyAndKeepsTheSession)
+{
+    const PutBrokenOffCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.storBreak = {.afterBytes = c.breakAfterBytes, .code = c.code, .reset = true, .occurrence = 1};
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(server.localPath("\\SWAP")));
+    const QString folder = scratch("putbroken");
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/UP.BIN").toStdString(), randomBytes(c.fileBytes).toStdString()));
+    const QByteArray small = "whole";
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/NEXT.BIN").toStdString(), small.toStdString()));
+    CurlFtpClient client; // the shipped bounds: a minute of silence
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.putFile(folder + "/UP.BIN", "UP.BIN");
+    const qint64 elapsed = timer.elapsed();
+    std::printf("[ figures  ] %s: ended after %lld ms with %u, reply %s\n", c.what, elapsed, error,
+                client.lastResponse().constData());
+
+    EXPECT_EQ(error, FtpError::ExtendedError);
+    EXPECT_TRUE(client.lastResponse().startsWith(QByteArray::number(c.code) + " Refused"))
+        << client.lastResponse().toStdString();
+    EXPECT_LT(elapsed, jvztest::timeBoundMs(3000)) << "waited for a bound instead of the terminal's reply";
+    EXPECT_TRUE(client.isOpen());
+    EXPECT_EQ(client.putFile(folder + "/NEXT.BIN", "NEXT.BIN"), FtpError::None) << client.lastResponse().toStdString();
+    EXPECT_EQ(server.readLocal("\\SWAP\\NEXT.BIN"), small);
+    EXPECT_EQ(server.commands().count("#disconnect"), countOf(server.commands(), "USER " + server.user()) - 1)
+        << "a control connection closed and not opened again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientPutBrokenOff, ::testing::ValuesIn(kPutBrokenOffCases), jvztest::RowName());
+
+// A data connection that does not come from the terminal's address (here another host reached the client's data
+// port first) is refused: no byte moves to or from it, the call fails with its own error (not a cancel), and the
+// session goes on: libcurl dropped the control connection over the refusal, and the next call logs in again.
+enum class DataCall { Put, Get, List };
+struct ForeignDataCase {
+    const char* what;
+    DataCall call;
+};
+const ForeignDataCase kForeignDataCases[] = {
+    {"put", DataCall::Put},
+    {"get", DataCall::Get},
+    {"listing", DataCall::List},
+};
+
+void PrintTo(const ForeignDataCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientForeignDataConnection : public ::testing::TestWithParam<ForeignDataCase> {};
+
+TEST_P(FtpClientForeignDataConnection, IsRefusedAndMovesNothing)
+{
+    const ForeignDataCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.host = QStringLiteral("127.0.0.2");
+    options.dataFromHost = QStringLiteral("127.0.0.3");
+    options.armedLater = true;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(server.putLocal("\\SWAP\\DOWN.BIN", "terminal's"));
+    const QString folder = scratch("foreigndata");
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/UP.BIN").toStdString(), "program's"));
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/DOWN.BIN").toStdString(), "old"));
+    CurlFtpClient client(HostileBounds);
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    QByteArrayList lines;
+    ASSERT_EQ(client.listDirectory(&lines), FtpError::None) << "the terminal's own data connection is taken";
+    ASSERT_TRUE(server.arm());
+
+    QElapsedTimer timer;
+    timer.start();
+    uint32_t error = FtpError::None;
+    if (c.call == DataCall::Put)
+        error = client.putFile(folder + "/UP.BIN", "UP.BIN");
+    else if (c.call == DataCall::Get)
+        error = client.getFile("DOWN.BIN", folder + "/DOWN.BIN", jvz::FetchBound::unlisted());
+    else
+        error = client.listDirectory(&lines);
+    const qint64 elapsed = timer.elapsed();
+    std::printf("[ figures  ] %s from another address: ended after %lld ms with %u\n", c.what, elapsed, error);
+
+    EXPECT_EQ(error, FtpError::ForeignDataConnection);
+    EXPECT_LT(elapsed, jvztest::timeBoundMs(HostileBounds.connectMs)) << "waited for a bound instead";
+    EXPECT_EQ(server.readLocal("\\SWAP\\UP.BIN").size(), 0) << "bytes went to the stranger";
+    EXPECT_EQ(jvztest::readFileBytes((folder + "/DOWN.BIN").toStdString()), "old") << "bytes came from the stranger";
+    if (c.call == DataCall::List) {
+        EXPECT_TRUE(lines.isEmpty());
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), (QStringList{"DOWN.BIN", "UP.BIN"}));
+
+    EXPECT_TRUE(client.isOpen());
+    EXPECT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None) << client.lastResponse().toStdString();
+    EXPECT_EQ(client.currentDirectory(), "\\SWAP\\");
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FtpClientForeignDataConnection, ::testing::ValuesIn(kForeignDataCases),
+                         jvztest::RowName());
 
 // A control connection the terminal drops, closes with a 421, or answers with a reply line libcurl gives up on,
 // at each stage: the call fails, the session is closed and the next call says so at once, sending nothing. A

@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Table, FtpErrorReport, ::testing::Values(
               "<ErrorIn> FtpGetFile <Function>.\r\n<MSG_FtpLargerThanListed>", false},
     ReportRow{"SizeMismatch", FtpError::SizeMismatch, "FtpGetFile", "226 Transfer complete.",
               "<ErrorIn> FtpGetFile <Function>.\r\n<MSG_FtpSizeMismatch>", false},
+    // A data connection refused for its address: what happened, not the number; no connection error.
+    ReportRow{"ForeignDataConnection", FtpError::ForeignDataConnection, "FtpPutFile", "150 Opening data.",
+              "<ErrorIn> FtpPutFile <Function>.\r\n<MSG_FtpForeignDataConnection>", false},
     // What the failure left on the terminal ends the message, in the box and the result alike.
     ReportRow{"ClosedByTerminalLeavingAFile", FtpError::ConnectionAborted, "FtpPutFile",
               "421 Terminal busy: closing control connection.",
@@ -119,6 +122,7 @@ TEST(FtpErrorKeys, OneKeyPerNumberThatHasItsOwnText)
         {FtpError::CannotConnect, "MSG_ERROR_INTERNET_CANNOT_CONNECT"},
         {FtpError::ConnectionAborted, "MSG_ERROR_INTERNET_CONNECTION_ABORTED"},
         {FtpError::ConnectionReset, "MSG_ERROR_INTERNET_CONNECTION_RESET"},
+        {FtpError::ForeignDataConnection, "MSG_FtpForeignDataConnection"},
     };
     for (const auto& [error, key] : keys)
         EXPECT_STREQ(ftpErrorMessageKey(error), key) << error;

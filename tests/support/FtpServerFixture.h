@@ -94,6 +94,9 @@ public:
             int occurrence = 0;
         };
         StorBreak storBreak;
+        // Not empty: the server opens its active data connections from this loopback address instead of its
+        // own, as another host that reached the client's data port first. Waits for arm() with armedLater.
+        QString dataFromHost;
     };
 
     FtpServerFixture();

@@ -21,6 +21,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS, FilesystemError
 from pyftpdlib.handlers import ActiveDTP, BufferedIteratorProducer, DTPHandler, FTPHandler
 from pyftpdlib.ioloop import RetryError
+from pyftpdlib.log import logger
 from pyftpdlib.servers import FTPServer, ThreadedFTPServer
 
 
@@ -151,6 +152,17 @@ class SmallBufferActiveDTP(ActiveDTP):
             self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, self.rcvbuf)
 
 
+class ForeignSourceActiveDTP(ActiveDTP):
+    """Opens every active data connection from the address `source` instead of the server's own: another host
+    that reached the client's data port first."""
+    source = ""
+
+    def connect_af_unspecified(self, addr, source_address=None):
+        if hostility.armed and self.source:
+            source_address = (self.source, 0)
+        return super().connect_af_unspecified(addr, source_address)
+
+
 class Hostility:
     """Whether the hostile behaviours apply yet (a data connection takes what holds when it opens)."""
     armed = True
@@ -269,6 +281,8 @@ def main():
                         help="with --stor-break-after: only the Nth upload (over every connection); 0: every one")
     parser.add_argument("--data-rcvbuf", type=int, default=0,
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
+    parser.add_argument("--data-from", default="", metavar="HOST",
+                        help="open active data connections from this loopback address instead of the server's")
     args = parser.parse_args()
     silent_at = {verb.upper() for verb in args.silent_at}
     drop_at = {verb.upper() for verb in args.drop_at}
@@ -362,6 +376,12 @@ def main():
         if args.data_rcvbuf > 0:
             active_dtp = type("SmallBuffer", (SmallBufferActiveDTP,), {"rcvbuf": args.data_rcvbuf})
 
+        if args.data_from:
+            if not args.data_from.startswith("127."):
+                sys.exit("loopback addresses only")
+            active_dtp = type("FromElsewhere", (ForeignSourceActiveDTP, SmallBufferActiveDTP),
+                              {"source": args.data_from, "rcvbuf": args.data_rcvbuf})
+
         if args.endless_listing:
             def ftp_LIST(self, path):
                 if not hostility.armed:
@@ -434,6 +454,9 @@ def main():
             alone (a terminal whose disk filled up)."""
             breaks = False
             dropping = False
+            # A full disk says so; any other break is the terminal's own.
+            reply = ("%d Refused: no room left for the file." if args.stor_break_reply == 552
+                     else "%d Refused: transfer broken off by the terminal.") % args.stor_break_reply
 
             def enable_receiving(self, type, cmd):
                 if cmd in ("STOR", "APPE", "STOU") and hostility.armed:
@@ -465,7 +488,7 @@ def main():
                     self.cmd_channel.log_line("#stor-broken-off %d" % self.tot_bytes_received)
                     if args.stor_break_reset:
                         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                        self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
+                        self._resp = (self.reply, logging.debug)
                         self.close()
                     else:
                         self.dropping = True
@@ -474,7 +497,7 @@ def main():
 
             def handle_close(self):
                 if self.dropping and not self._closed:
-                    self._resp = ("%d Transfer broken off by the terminal." % args.stor_break_reply, logging.debug)
+                    self._resp = (self.reply, logging.debug)
                     self.close()
                     return
                 super().handle_close()
