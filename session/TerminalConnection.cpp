@@ -44,7 +44,11 @@ TerminalConnection::TerminalConnection(SessionWindow& window, SessionProgramStat
     });
 }
 
-TerminalConnection::~TerminalConnection() = default;
+TerminalConnection::~TerminalConnection()
+{
+    // The FTP session outlives the connection: its box must not ask a connection that is gone.
+    m_ftpSession.wininet().setWayBack({});
+}
 
 QTimer* TerminalConnection::makeTimer(const char* name, void (TerminalConnection::*handler)())
 {
