@@ -126,14 +126,13 @@ uint32_t CurlFtpClient::Impl::open(const QString& host, uint16_t port, const QBy
     curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(session.timeouts.connectMs));
     curl_easy_setopt(e, CURLOPT_ACCEPTTIMEOUT_MS, long(session.timeouts.connectMs));
-    curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, session.timeouts.stallSeconds)));
     // Nothing of ours ends an idle session: libcurl's own age limits would drop the control connection and
     // the next call would be refused as a second login.
     const int idleKeep = session.timeouts.idleKeepSeconds;
     curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, idleKeep > 0 ? long(idleKeep) : std::numeric_limits<long>::max());
     curl_easy_setopt(e, CURLOPT_MAXLIFETIME_CONN, 0L);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FtpReplyReader::headerCallback);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &session.replies);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &FtpCurlSession::replyLineCallback);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &session);
     curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &FtpReplyReader::debugCallback);
     curl_easy_setopt(e, CURLOPT_DEBUGDATA, &session.replies);
     curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
@@ -273,6 +272,15 @@ uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray
     // own bounds judge a put by what the terminal acknowledged.
     curl_easy_setopt(session.easy, CURLOPT_LOW_SPEED_TIME, 0L);
     curl_easy_setopt(session.easy, CURLOPT_NOPROGRESS, 0L);
+    // Our own bounds end the wait for the final reply (the transfer-info callback); libcurl's stands behind
+    // them, long enough for the whole file to be taken at the floor, then the stall bound.
+    const qint64 stallSeconds = std::max(1, session.timeouts.stallSeconds);
+    const qint64 floor = session.timeouts.floorBytesPerSecond;
+    constexpr qint64 LongestReplyWaitSeconds = std::numeric_limits<int>::max() / 1000;
+    const qint64 replyWaitSeconds =
+        floor > 0 ? std::min(LongestReplyWaitSeconds, stallSeconds + (file.size() + floor - 1) / floor)
+                  : LongestReplyWaitSeconds;
+    curl_easy_setopt(session.easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(replyWaitSeconds));
     session.source = &file;
     session.expectedBytes = file.size();
     const uint32_t error = session.perform({}, Bound::TransferFloor);

@@ -70,12 +70,6 @@ void FtpReplyReader::onCommandSent(QByteArray line)
     qCDebug(lcTransfer) << ">" << (lastVerb == "PASS" ? QByteArray("PASS ****") : line);
 }
 
-size_t FtpReplyReader::headerCallback(char* data, size_t size, size_t count, void* user)
-{
-    static_cast<FtpReplyReader*>(user)->onReplyLine(QByteArray(data, qsizetype(size * count)));
-    return size * count;
-}
-
 int FtpReplyReader::debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     if (type == CURLINFO_HEADER_OUT)

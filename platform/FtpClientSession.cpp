@@ -11,13 +11,13 @@
 #include <arpa/inet.h>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,6 +70,15 @@ struct SlistDeleter {
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
+// How often the worker looks at the cancel flag and the bounds while libcurl waits on its sockets.
+constexpr int WorkerPollMs = 25;
+// How long the reply to a put whose data connection the terminal broke is waited for, once libcurl gave up on it.
+constexpr int BrokenPutReplyMs = 2000;
+// What is read of that reply at most.
+constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
+
+} // namespace
+
 // Whether a transfer keeps the floor rate: at every moment from one window after its start on, the bytes of the
 // last window must reach floor x window.
 class RateFloor {
@@ -104,19 +113,6 @@ private:
     std::deque<Sample> m_samples;
 };
 
-// How often the worker looks at the cancel flag and the bounds while libcurl waits on its sockets.
-constexpr int WorkerPollMs = 25;
-// How often a held last byte of a put is looked at again: soon at first, since on a fast link the terminal
-// acknowledges within microseconds, then less often, up to a millisecond.
-constexpr std::chrono::microseconds FirstHeldTailWait{25};
-constexpr std::chrono::microseconds LongestHeldTailWait{1000};
-// How long the reply to a put whose data connection the terminal broke is waited for, once libcurl gave up on it.
-constexpr int BrokenPutReplyMs = 2000;
-// What is read of that reply at most.
-constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
-
-} // namespace
-
 void FtpCurlSession::release()
 {
     if (easy)
@@ -127,6 +123,7 @@ void FtpCurlSession::release()
         curl_multi_cleanup(multi);
     multi = nullptr;
     stage = Stage::Idle;
+    closePutData();
     serverEndpoints.clear();
     controlSockets.clear();
     sessionLost = false;
@@ -206,35 +203,53 @@ bool FtpCurlSession::acceptDataSocket(curl_socket_t socket)
     return false;
 }
 
-// libcurl hands us the data connection it accepted from the terminal here, and nowhere else. The socket is known
-// by its inode too: no other file has that inode while the socket lives, and only this thread (inside libcurl)
-// closes it, so a number that still shows the inode between two libcurl turns is still the socket.
-void FtpCurlSession::watchDataSocket(curl_socket_t socket)
+// libcurl hands us the data connection it accepted from the terminal here, and nowhere else, and closes it
+// without telling us: a put keeps a number of its own on the socket, so the connection stays in view until the
+// call ends, and only our shutdown tells the terminal the file ends.
+void FtpCurlSession::keepPutData(curl_socket_t socket)
 {
-    struct stat status {};
-    if (::fstat(socket, &status) != 0) {
-        dataSocket = {};
+    closePutData();
+    putData = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (putData < 0)
+        qCWarning(lcTransfer) << "the put's data connection cannot be watched:" << std::strerror(errno);
+}
+
+void FtpCurlSession::closePutData()
+{
+    if (putData >= 0)
+        ::close(putData);
+    putData = -1;
+    putDataEnded = false;
+    putDataShut = false;
+    putFinQueued = false;
+}
+
+// All of the put's data is with libcurl (it read the end, or the terminal broke the connection): from now on
+// the terminal's taking what our system holds and its final reply are judged (putEndOverdue). Once libcurl
+// has also written it all to the system, our side is shut down, so the terminal sees the end of the file at
+// once: libcurl's own close no longer ends the connection while our number holds it.
+void FtpCurlSession::endPutData()
+{
+    putDataEnded = true;
+    if (putData < 0 || putDataShut)
         return;
-    }
-    dataSocket = {socket, status.st_dev, status.st_ino};
+    curl_off_t written = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &written) != CURLE_OK || qint64(written) < moved)
+        return; // libcurl still holds some: shut down at its next turn, not under its writes
+    putDataShut = true;
+    putFinQueued = ::shutdown(putData, SHUT_WR) == 0;
 }
 
 // The bytes of the data connection the terminal has not acknowledged yet: still in our system, unsent or on the
-// way. -1 when the connection is not known (not accepted yet, or closed by libcurl since).
+// way. -1 when there is no connection to look at.
 qint64 FtpCurlSession::unacknowledgedBytes()
 {
-    if (dataSocket.fd == CURL_SOCKET_BAD)
+    if (putData < 0)
         return -1;
-    struct stat status {};
-    if (::fstat(dataSocket.fd, &status) != 0 || status.st_dev != dataSocket.device ||
-        status.st_ino != dataSocket.inode) {
-        dataSocket = {};
-        return -1;
-    }
     int queued = 0;
-    if (::ioctl(dataSocket.fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+    if (::ioctl(putData, SIOCOUTQ, &queued) != 0 || queued < 0)
         return -1;
-    return queued;
+    return std::max<qint64>(0, qint64(queued) - (putFinQueued ? 1 : 0));
 }
 
 // What the bounds judge a call by: a get's or a listing's bytes as they arrive; a put's once the terminal has
@@ -286,11 +301,11 @@ void FtpCurlSession::readReplyBeforeClose(curl_socket_t socket)
 // arrive, so the put ends now and its final reply says why.
 bool FtpCurlSession::dataConnectionBroken()
 {
-    if (unacknowledgedBytes() < 0)
+    if (putData < 0 || putDataShut)
         return false;
     tcp_info info{};
     socklen_t length = sizeof(info);
-    if (::getsockopt(dataSocket.fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+    if (::getsockopt(putData, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
         return false;
     return info.tcpi_state != TCP_ESTABLISHED;
 }
@@ -300,8 +315,11 @@ bool FtpCurlSession::dataConnectionBroken()
 qint64 FtpCurlSession::noteActivity()
 {
     const qint64 taken = takenSoFar();
-    if (taken != seenTaken || replies.replyLines != seenReplies) {
+    if (taken != seenTaken) {
         seenTaken = taken;
+        lastTakenMs = lastActivityMs = callClock.elapsed();
+    }
+    if (replies.replyLines != seenReplies) {
         seenReplies = replies.replyLines;
         lastActivityMs = callClock.elapsed();
     }
@@ -313,18 +331,25 @@ qint64 FtpCurlSession::stallMs() const
     return qint64(std::max(1, timeouts.stallSeconds)) * 1000;
 }
 
-// Whether a put's end may be handed over with this many bytes not yet acknowledged. After its last byte libcurl
-// closes the data connection and waits for the final reply, and the data connection can no longer be watched:
-// the reply is due the stall bound after the terminal last took data. So the end goes at once where the
-// unacknowledged bytes drain at the floor within what is left of that wait, and waits otherwise.
-bool FtpCurlSession::tailMayGo(qint64 unacknowledged) const
+// Once a put's data is all with libcurl, libcurl waits for the final reply inside one call, and only the
+// transfer-info callback (about once a second) and the reply lines reach us. The terminal must go on taking
+// what our system still holds, at the floor, and answer within the stall bound of the last byte it took; reply
+// lines alone do not keep that wait alive.
+bool FtpCurlSession::putEndOverdue()
 {
-    if (unacknowledged <= 0)
+    const qint64 taken = noteActivity();
+    const qint64 now = callClock.elapsed();
+    if (now - lastTakenMs >= stallMs()) {
+        qCWarning(lcTransfer) << "no final reply to the put" << now - lastTakenMs
+                              << "ms after the terminal last took data";
         return true;
-    if (timeouts.floorBytesPerSecond <= 0)
-        return false;
-    const qint64 leftMs = stallMs() - (callClock.elapsed() - lastActivityMs);
-    return leftMs > 0 && unacknowledged <= qint64(timeouts.floorBytesPerSecond) * leftMs / 1000;
+    }
+    if (callFloor && taken < expectedBytes && callFloor->tooSlow(now, taken)) {
+        qCWarning(lcTransfer) << "the terminal takes the put's end below" << timeouts.floorBytesPerSecond
+                              << "B/s:" << taken << "bytes in" << now << "ms";
+        return true;
+    }
+    return false;
 }
 
 // From the calling thread: the running call's connections end, whatever libcurl is waiting for. Under the
@@ -347,6 +372,7 @@ void FtpCurlSession::prepare(const QByteArray& url)
     curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(-1));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, long(std::max(1, timeouts.stallSeconds)));
+    curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(std::max(1, timeouts.stallSeconds)));
     target = nullptr;
     targetMaxBytes = 0;
     targetBytes = 0;
@@ -355,9 +381,7 @@ void FtpCurlSession::prepare(const QByteArray& url)
     totalMs = 0;
     source = nullptr;
     expectedBytes = -1;
-    dataSocket = {};
-    tailHeld = false;
-    replyDueMs = -1;
+    closePutData();
     replyOverdue = false;
     foreignDataRefused = false;
     putDataAccepted = false;
@@ -379,13 +403,14 @@ CURLcode FtpCurlSession::drive(Bound bound)
     moved = 0;
     callClock.start();
     RateFloor floor(timeouts.floorBytesPerSecond, timeouts.floorWindowSeconds);
+    callFloor = bound == Bound::TransferFloor ? &floor : nullptr;
     // libcurl's own speed check judges an average over seconds, so a burst before a silence would keep it
     // quiet for longer than the stall bound: the silence is measured here, on data and replies alike.
     lastActivityMs = 0;
+    lastTakenMs = 0;
     seenTaken = 0;
     seenReplies = replies.replyLines;
     CURLcode code = CURLE_OK;
-    std::chrono::microseconds heldTailWait = FirstHeldTailWait;
     for (;;) {
         int running = 0;
         performing = true;
@@ -429,27 +454,15 @@ CURLcode FtpCurlSession::drive(Bound bound)
             code = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        if (tailHeld && (tailMayGo(moved - taken) || dataConnectionBroken())) {
-            tailHeld = false;
-            heldTailWait = FirstHeldTailWait;
-            curl_easy_pause(easy, CURLPAUSE_CONT);
-            continue;
-        }
-        if (tailHeld) {
-            // Paused, libcurl has nothing to wait for: only the acknowledgements, which no socket event tells.
-            std::this_thread::sleep_for(heldTailWait);
-            heldTailWait = std::min(heldTailWait * 2, LongestHeldTailWait);
-            continue;
-        }
         curl_multi_poll(multi, nullptr, 0, WorkerPollMs, nullptr);
     }
-    if (code != CURLE_OK && replyOverdue) {
-        qCWarning(lcTransfer) << "no final reply to the put" << stallMs() << "ms after the terminal last took data";
+    callFloor = nullptr;
+    if (code != CURLE_OK && replyOverdue)
         code = CURLE_OPERATION_TIMEDOUT;
-    }
     if (code == CURLE_OK && (listing || target || source) && ftpReplyCode(replies.lastResponse) / 100 == 1)
         code = waitOutAccept();
     curl_multi_remove_handle(multi, easy);
+    closePutData();
     // The connections a cancel shut down end the call with their own error.
     if (code != CURLE_OK && cancel.load())
         code = CURLE_ABORTED_BY_CALLBACK;
@@ -546,9 +559,10 @@ int FtpCurlSession::socketOptionsCallback(void* user, curl_socket_t socket, curl
         self->foreignDataRefused = true;
         return CURL_SOCKOPT_ERROR;
     }
-    self->watchDataSocket(socket);
     self->putDataAccepted = self->source != nullptr;
-    // A put's last bytes may go on their own (see readCallback): they must not wait for the others' acknowledgement.
+    if (self->putDataAccepted)
+        self->keepPutData(socket);
+    // A put's last bytes go at once, not after the acknowledgement of those before them.
     const int noDelay = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     return CURL_SOCKOPT_OK;
@@ -586,45 +600,52 @@ size_t FtpCurlSession::readCallback(char* buffer, size_t size, size_t count, voi
         return CURL_READFUNC_ABORT;
     const qint64 left = self->expectedBytes - self->moved;
     // Never past the size libcurl announced, should the file have grown since.
-    qint64 room = std::min(qint64(size * count), std::max<qint64>(0, left));
+    const qint64 room = std::min(qint64(size * count), std::max<qint64>(0, left));
     if (left > 0 && self->dataConnectionBroken()) {
         // Told as the end of the data, libcurl closes the connection and reads the terminal's reply.
         qCWarning(lcTransfer) << "the terminal ended the put's data connection after" << self->moved << "bytes";
-        self->replyDueMs = self->lastActivityMs + self->stallMs();
+        self->endPutData();
         return 0;
-    }
-    if (left > 0 && room == left) {
-        // This read would end the put (see tailMayGo): where what would then be unacknowledged is too much, all
-        // but the last byte go, and the last one waits.
-        const qint64 taken = self->noteActivity();
-        if (!self->tailMayGo(self->moved - taken + left)) {
-            if (left == 1) {
-                self->tailHeld = true;
-                return CURL_READFUNC_PAUSE;
-            }
-            room = left - 1;
-        }
     }
     const qint64 got = self->source->read(buffer, room);
     if (got < 0)
         return CURL_READFUNC_ABORT;
     self->moved += got;
-    if ((got == 0 || self->moved >= self->expectedBytes) && self->replyDueMs < 0)
-        self->replyDueMs = self->lastActivityMs + self->stallMs();
+    if (got == 0)
+        self->endPutData();
     return size_t(got);
 }
 
-// While libcurl waits for a put's final reply it calls this about once a second, and nothing else of ours.
-int FtpCurlSession::transferInfoCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+// libcurl calls this after each of its turns (a put's: after each write), and about once a second while it
+// waits for a put's final reply.
+int FtpCurlSession::transferInfoCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded)
 {
     auto* self = static_cast<FtpCurlSession*>(user);
     if (self->cancel.load())
         return 1;
-    if (self->replyDueMs >= 0 && self->callClock.elapsed() >= self->replyDueMs) {
+    if (!self->source)
+        return 0;
+    // libcurl has written the whole file to the system: it reads no more and next closes its number.
+    if (self->expectedBytes >= 0 && qint64(uploaded) >= self->expectedBytes && self->putData >= 0)
+        self->endPutData();
+    if (self->putDataEnded && self->putEndOverdue()) {
         self->replyOverdue = true;
         return 1;
     }
     return 0;
+}
+
+// The server's reply lines, judged as they come while a put's final reply is awaited: a terminal that trickles
+// lines for ever does not hold that wait open.
+size_t FtpCurlSession::replyLineCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* self = static_cast<FtpCurlSession*>(user);
+    self->replies.onReplyLine(QByteArray(data, qsizetype(size * count)));
+    if (self->source && self->putDataEnded && !self->replyOverdue && self->putEndOverdue()) {
+        self->replyOverdue = true;
+        return 0;
+    }
+    return size * count;
 }
 
 } // namespace jvz

@@ -17,6 +17,7 @@ class QFile;
 namespace jvz {
 
 class FileReplacement;
+class RateFloor;
 
 // The curl session: the easy handle and the multi handle that drives it, the sockets libcurl opens through
 // us, and one call driven to its end under its bounds. The worker owns it; only cancel and breakOff() are for
@@ -63,19 +64,17 @@ struct FtpCurlSession {
     qint64 moved = 0;          // data bytes of the running call, either way (a put's: handed to libcurl)
     qint64 expectedBytes = -1; // a put's size: once the terminal took it all, only the stall bound waits for the reply
 
-    // A put's data connection, which libcurl accepted from the terminal (active mode). libcurl closes it without
-    // telling us, and its number may then name another file at once: it is looked at only while that number
-    // still names the same socket. Worker only.
-    struct DataSocket {
-        curl_socket_t fd = CURL_SOCKET_BAD;
-        dev_t device = 0;
-        ino_t inode = 0;
-    } dataSocket;
-    // A put's last byte waits (libcurl paused) while more is unacknowledged than the terminal could take at the
-    // floor before the final reply is due; see readCallback.
-    bool tailHeld = false;
-    // Once a put's last byte is handed over, its final reply is due by then (ms on callClock; -1: not yet).
-    qint64 replyDueMs = -1;
+    // A put's data connection, which libcurl accepted from the terminal (active mode): our own number of the
+    // socket, so it can still be watched once libcurl has closed its own (after the last byte, while it waits
+    // for the final reply). -1: none. Worker only.
+    int putData = -1;
+    // All of the put's data is with libcurl: what is left is the terminal's taking it and its final reply.
+    bool putDataEnded = false;
+    // Our side of the data connection is shut down: the terminal has been told the file ends. The end
+    // (FIN) takes one sequence number of its own, which is not data.
+    bool putDataShut = false;
+    bool putFinQueued = false;
+    // Our bounds ended the wait for a put's final reply.
     bool replyOverdue = false;
     // The data connection came from another address than the control connection's peer, and was refused.
     bool foreignDataRefused = false;
@@ -89,8 +88,11 @@ struct FtpCurlSession {
     // The running call's clock, and the last time the terminal showed it was alive: a byte taken, a reply line.
     QElapsedTimer callClock;
     qint64 lastActivityMs = 0;
+    qint64 lastTakenMs = 0; // a byte taken only
     qint64 seenTaken = 0;
     int seenReplies = 0;
+    // The running call's rate floor, where it has one.
+    RateFloor* callFloor = nullptr;
 
     ~FtpCurlSession() { release(); }
 
@@ -104,17 +106,20 @@ struct FtpCurlSession {
     static int socketOptionsCallback(void* user, curl_socket_t socket, curlsocktype purpose);
     static size_t writeCallback(char* data, size_t size, size_t count, void* user);
     static size_t readCallback(char* buffer, size_t size, size_t count, void* user);
+    static size_t replyLineCallback(char* data, size_t size, size_t count, void* user);
     static int transferInfoCallback(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 private:
     curl_socket_t openSocket(curlsocktype purpose, curl_sockaddr* address);
     int closeSocket(curl_socket_t socket);
-    void watchDataSocket(curl_socket_t socket);
+    void keepPutData(curl_socket_t socket);
+    void closePutData();
+    void endPutData();
+    bool putEndOverdue();
     qint64 unacknowledgedBytes();
     qint64 takenSoFar();
     qint64 noteActivity();
     qint64 stallMs() const;
-    bool tailMayGo(qint64 unacknowledged) const;
     bool dataConnectionBroken();
     bool acceptDataSocket(curl_socket_t socket);
     void readReplyBeforeClose(curl_socket_t socket);

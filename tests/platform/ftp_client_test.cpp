@@ -1117,6 +1117,33 @@ TEST_P(FtpClientPutBound, EndsByWhatTheTerminalTakes)
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientPutBound, ::testing::ValuesIn(kPutBoundCases), jvztest::RowName());
 
+// A terminal that took the whole file and then keeps saying it is busy, a reply line every 200 ms, and never
+// ends its reply: the lines do not keep the put alive, which is cut the stall bound after the last byte taken.
+TEST(FtpClientPutEnd, EndlessFinalReplyIsCutAtTheStallBound)
+{
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.storEndlessReply = true;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(server.localPath("\\SWAP")));
+    const QString local = scratch("endlessreply") + "/UP.BIN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), randomBytes(20000).toStdString()));
+    CurlFtpClient client(putBounds());
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.putFile(local, "UP.BIN");
+    const qint64 elapsed = timer.elapsed();
+
+    EXPECT_EQ(error, FtpError::Timeout);
+    EXPECT_TRUE(server.commands().contains("#endless-reply")) << "the terminal never got to its reply";
+    EXPECT_GE(elapsed, PutStallMs - 100) << "ended before the stall bound";
+    EXPECT_LE(elapsed, jvztest::timeBoundMs(PutStallMs + BoundSlackMs));
+}
+
 // A terminal that breaks a put off (a full disk near the end, an aborted transfer): it resets the data connection
 // and answers on the control connection. The put ends at once with that reply, long before the shipped stall
 // bound, and the session goes on: the next put arrives whole in the same folder (on the same login where libcurl

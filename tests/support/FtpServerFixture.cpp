@@ -93,6 +93,8 @@ bool FtpServerFixture::start()
         arguments << QStringLiteral("--stor-stop-after") << QString::number(m_options.storStopAfterBytes);
     if (m_options.dataReceiveBufferBytes > 0)
         arguments << QStringLiteral("--data-rcvbuf") << QString::number(m_options.dataReceiveBufferBytes);
+    if (m_options.storEndlessReply)
+        arguments << QStringLiteral("--stor-endless-reply");
     if (!m_options.dataFromHost.isEmpty())
         arguments << QStringLiteral("--data-from") << m_options.dataFromHost;
     if (!m_options.cannedListing.isEmpty()) {

@@ -94,6 +94,9 @@ public:
             int occurrence = 0;
         };
         StorBreak storBreak;
+        // The final reply to an upload never ends: a continuation line every 200 ms instead, as a terminal that
+        // keeps saying it is busy. Waits for arm() with armedLater.
+        bool storEndlessReply = false;
         // Not empty: the server opens its active data connections from this loopback address instead of its
         // own, as another host that reached the client's data port first. Waits for arm() with armedLater.
         QString dataFromHost;

@@ -281,6 +281,8 @@ def main():
                         help="with --stor-break-after: only the Nth upload (over every connection); 0: every one")
     parser.add_argument("--data-rcvbuf", type=int, default=0,
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
+    parser.add_argument("--stor-endless-reply", action="store_true",
+                        help="an upload's final reply never ends: a continuation line every 200 ms instead")
     parser.add_argument("--data-from", default="", metavar="HOST",
                         help="open active data connections from this loopback address instead of the server's")
     args = parser.parse_args()
@@ -330,6 +332,7 @@ def main():
                 self.respond("550 Refused.")
                 return
             self.raw_arg = arg
+            self.raw_cmd = cmd
             super().pre_process_command(line, cmd, arg)
 
         preliminary_sent = False
@@ -339,7 +342,19 @@ def main():
             if self.preliminary_sent and resp.startswith("150"):
                 self.preliminary_sent = False
                 return
+            if args.stor_endless_reply and hostility.armed and resp.startswith("226") and self.raw_cmd == "STOR":
+                self.log_line("#endless-reply")
+                self.chatter()
+                return
             super().respond(resp, *rest, **named)
+
+        raw_cmd = ""
+
+        def chatter(self):
+            if getattr(self, "_closed", False):
+                return
+            self.push("226-Still writing the file.\r\n")
+            self.ioloop.call_later(0.2, self.chatter)
 
         def on_disconnect(self):
             self.log_line("#disconnect")
