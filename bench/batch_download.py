@@ -21,7 +21,8 @@ Two servers, one after the other:
 Loads: one small file, 200 files of 64 KiB, one file of 64 MiB, 1,000 small files (once more with the list naming
 them in capitals, as a list written on Windows may), 10,000 small files; on request only (--loads 6,7), one and 20
 files of 1,000 bytes, whose difference over 19 is the cost of one more file, for a run over a slow link (in a
-private network namespace: tc qdisc add dev lo root netem delay 150ms, a 300 ms round trip). Each round runs both sides, the side that
+private network namespace: tc qdisc add dev lo root netem delay 150ms, a 300 ms round trip; where the kernel has
+no netem, bench/slow_link.py 0.15 emulates the same link). Each round runs both sides, the side that
 goes first alternating from round to round, and every run gets a fresh server on a fresh loopback address, so no
 side meets connections the other left in TIME_WAIT; before a run the loopback TIME_WAIT count is also let fall
 below a ceiling, so the port range never runs short. Minimum, median and maximum of each side and the ratio of
