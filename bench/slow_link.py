@@ -8,7 +8,7 @@ Run inside a network namespace of its own, as root:
 The FTP server runs in a second network namespace, joined to this one by two TUN devices (10.77.0.1 here,
 10.77.0.2 there) and a relay that holds every IP packet, data and acknowledgements alike, for the given seconds
 each way: 0.15 makes a 300 ms round trip. Both sides of the benchmark, the program and curl, go over it. The
-connect time to the far side is printed first, as a check of the emulation.
+connect time to the far side is printed first, as a check of the emulation. Only vsftpd is served over it.
 """
 import ctypes
 import fcntl
@@ -86,6 +86,8 @@ def main():
         os.chmod(wrapper, 0o755)
         batch_download.VSFTPD = wrapper
         batch_download.Addresses.take = lambda self: FAR
+        # The test server listens on loopback only: over the link, the start-up split runs against vsftpd too.
+        batch_download.TestServer = batch_download.Vsftpd
 
         start = time.monotonic()
         try:
