@@ -230,7 +230,13 @@ void FtpCurlSession::closePutData()
 // once: libcurl's own close no longer ends the connection while our number holds it.
 void FtpCurlSession::endPutData()
 {
-    putDataEnded = true;
+    if (!putDataEnded) {
+        putDataEnded = true;
+        // That wait counts from the terminal's last sign of life before it (for an empty file, the opening of
+        // the data connection), then only from the bytes it takes.
+        noteActivity();
+        lastTakenMs = std::max(lastTakenMs, lastActivityMs);
+    }
     if (putData < 0 || putDataShut)
         return;
     curl_off_t written = 0;
