@@ -203,15 +203,18 @@ void WindowAssembly::connectWindow()
     QObject::connect(w, &Window::activityChosen, connection, &TerminalConnection::FollowActivityChoice);
     QObject::connect(w, &Window::ftpSessionCloseAsked, ftpSession, &FtpSession::CloseFtpSession);
     QObject::connect(w, &Window::terminalMessageAsked, connection, &TerminalConnection::SendTerminalMessage);
-    // the session's phases, followed by the window's commands; the FTP session's keep its state in the window
+    // the session's phases, followed by the window's commands
     QObject::connect(connection, &TerminalConnection::connectionStateChanged, w,
                      [w, connection](ConnectionState state) {
                          w->commands().followSessionState(state);
                          if (state == ConnectionState::Closed || state == ConnectionState::Disconnecting)
-                             w->commands().switchCommand(Command::TerminalRefresh, connection->FtpSessionOpen());
+                             w->commands().switchCommand(Command::TerminalRefresh, connection->ftpSessionUsable());
                      });
     QObject::connect(ftpSession, &FtpSession::ftpSessionChanged, w,
                      [w](FtpSessionState state) { w->commands().followSessionState(state); });
+    // the window's mirror of the FTP session: whether it can be used, as its holder says
+    QObject::connect(ftpSession, &FtpSession::usableChanged, w,
+                     [w](bool usable) { w->commands().followFtpSessionUsable(usable); });
     // the session on the terminal list and the catalogue filter; the refresh button follows it: it asks the
     // terminal again only while a list stands
     QObject::connect(ftpSession, &FtpSession::terminalListCleared, terminal, [w, terminal, connection] {

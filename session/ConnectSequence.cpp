@@ -349,7 +349,7 @@ void ConnectSequence::DialAndOpenSession()
 
     if (settings.gNTProtocol && !StartListeningSocket())
         return;
-    host.setLinkUp(false);
+    host.dialling();
 
     status(form("PPP_Pending ") + QStringLiteral(" (") + m_parts.phonebook.GetPhonebookPort() + QLatin1Char(')'), true);
     int32_t rasError = 0;
@@ -363,7 +363,7 @@ void ConnectSequence::DialAndOpenSession()
 
     if (settings.gJVZroute)
         runRouteScript();
-    host.setLinkUp(true);
+    host.linkEstablished();
     status(form("PPPState") + form("PPP_Connected"), true);
     if (settings.gNTProtocol) {
         // Only the link's peer may call; a call that came while dialling was held until now.
@@ -418,7 +418,6 @@ bool ConnectSequence::StartListeningSocket()
 {
     ConnectHost& host = m_parts.host;
     host.resetSession();
-    host.setSocketInUse(false);
     // Until the dial has said who the link's peer is, nobody's call is taken, nor refused.
     host.setCallerRule(CallerRule::Held, QString());
     const QString addressText = host.listenAddressText();
@@ -439,9 +438,7 @@ bool ConnectSequence::StartListeningSocket()
         return false;
     }
     m_listening = true;
-    host.setSocketInUse(true);
     status(form("SocketState") + general("TRC_ListeningSocket"), false);
-    host.setLastSocketState(0);
     return true;
 }
 

@@ -79,15 +79,16 @@ public:
     // failed check, what it found and its remedy (empty when nothing was checked).
     virtual bool installPort(const QString& port, QString& failure) = 0;
 
-    // Session runtime.
+    // Session runtime: what the sequence asks of the connection.
+    // A fresh session, the socket not in use.
     virtual void resetSession() = 0;
-    virtual void setSocketInUse(bool inUse) = 0;
-    virtual void setLastSocketState(int16_t state) = 0;
-    // Binds and listens; false with the reason when the socket cannot.
+    // Binds and listens, the socket then in use; false with the reason when the socket cannot.
     virtual bool listen(const QString& address, quint16 port, QString& error) = 0;
     // Who the session socket takes a call from (see CallerRule).
     virtual void setCallerRule(CallerRule rule, const QString& address) = 0;
-    virtual void setLinkUp(bool up) = 0;
+    // The dial begins; it brought the link up.
+    virtual void dialling() = 0;
+    virtual void linkEstablished() = 0;
     virtual void armFirstAnswerTimer() = 0;
     // Opens the FTP session at once and runs a batch action (no session protocol, or a network link).
     virtual void afterConnectCommands() = 0;

@@ -110,6 +110,12 @@ void TerminalConnection::CloseConnexion(bool hangUp, RunEnd runEnd)
     emit connectionClosed(runEnd);
 }
 
+void TerminalConnection::closeLink()
+{
+    CloseConnexion(true, RunEnd::LeaveToCaller);
+    m_linkUp = false;
+}
+
 void TerminalConnection::CloseSocket()
 {
     if (m_socketActive) {
@@ -178,7 +184,7 @@ void TerminalConnection::stopNow()
 void TerminalConnection::AfterConnectCommands()
 {
     m_ftpSession.OpenFtpSession(m_terminalAddress);
-    if (!m_ftpSession.FtpSessionOpen()) {
+    if (!m_ftpSession.opened()) {
         CloseConnexion(true);
         return;
     }

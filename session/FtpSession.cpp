@@ -31,9 +31,23 @@ FtpSession::~FtpSession()
     m_ftp.setCallObserver({});
 }
 
-bool FtpSession::FtpSessionOpen() const
+bool FtpSession::usable() const
 {
-    return m_open && m_ftp.isOpen();
+    return m_open && !m_opening && m_ftp.isOpen();
+}
+
+void FtpSession::followUsability()
+{
+    const bool now = usable();
+    if (now == m_reportedUsable)
+        return;
+    m_reportedUsable = now;
+    emit usableChanged(now);
+}
+
+void FtpSession::offerWayBack(const QString& remark)
+{
+    m_wininet.setWayBack(remark);
 }
 
 bool FtpSession::losingConnection() const
@@ -51,6 +65,10 @@ void FtpSession::OpenFtpSession(const QString& terminalAddress)
     // The exchange directory's free space is read again for every session, whatever command opened it.
     resetSwapBookkeeping(m_state.session);
     m_closedByLoss = false;
+    m_wininet.setWayBack(QString());
+    // A session open before is replaced: nothing uses it while the open runs.
+    m_opening = true;
+    followUsability();
     emit ftpSessionChanged(FtpSessionState::Opening);
     const BatchRun& batch = m_state.batch;
     const FtpCredentials credentials = m_window.credentials();
@@ -69,6 +87,8 @@ void FtpSession::OpenFtpSession(const QString& terminalAddress)
         m_state.settings.gFtpUserName = user;
         m_state.settings.gFtpPassword = password;
         m_open = true;
+        m_opening = false;
+        followUsability();
         m_status.show(m_status.label("FTPState") + m_status.label("FTP_successful") + QStringLiteral(" (") + port +
                           QLatin1Char(')'),
                       SessionStatus::Progress::Copy);
@@ -84,6 +104,8 @@ void FtpSession::OpenFtpSession(const QString& terminalAddress)
 void FtpSession::ftpOpenFailed(const QString& port)
 {
     m_open = false;
+    m_opening = false;
+    followUsability();
     m_status.show(m_status.label("FTPState") + m_status.label("FTP_Failled") + QStringLiteral(" (") + port +
                       QLatin1Char(')'),
                   SessionStatus::Progress::Copy);
@@ -116,6 +138,8 @@ void FtpSession::CloseFtpSession()
         return;
     m_open = false;
     m_closedByLoss = m_closingLost;
+    m_wininet.setWayBack(QString());
+    followUsability();
     emit ftpSessionChanged(FtpSessionState::Closed);
     m_wininet.FtpCloseConnection();
     m_status.show(m_status.label("FTPState") + m_status.label("FTP_Disconnected"), SessionStatus::Progress::Copy);
@@ -128,7 +152,8 @@ void FtpSession::CloseFtpSession()
 // nothing. An unattended run reports the lost session itself and ends.
 void FtpSession::callEnded()
 {
-    if (m_ftp.isOpen() || !m_open || m_state.batch.gBatchMode || m_sessionLost.isActive() || m_lossWaiting)
+    followUsability();
+    if (m_opening || m_ftp.isOpen() || !m_open || m_state.batch.gBatchMode || m_sessionLost.isActive() || m_lossWaiting)
         return;
     m_recordAtLoss = m_state.batch.gErrorText;
     m_sessionLost.start(0);

@@ -18,8 +18,8 @@ class Notifier;
 class SessionTransport;
 class SessionWindow;
 
-// The FTP session with the terminal: its open, its close, and the one answer to "is it open". It also follows
-// the FTP client's calls, so that a call that lost the connection closes the session here too.
+// The FTP session with the terminal: its open, its close, and the answers to "is it open". It also follows the FTP
+// client's calls, so that a call that lost the connection closes the session here too.
 class FtpSession : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +33,12 @@ public:
     // terminalAddress: the session call's address, which a dial with the session protocol logs in to.
     void OpenFtpSession(const QString& terminalAddress);
     void CloseFtpSession();
-    // Open: opened here, not closed since, and the client still holds its connection.
-    bool FtpSessionOpen() const;
+    // Opened: a successful open, and no close since, whatever became of the client's connection meanwhile.
+    bool opened() const { return m_open; }
+    // An open is under way.
+    bool opening() const { return m_opening; }
+    // Usable: opened, no open under way, and the client still holds its connection.
+    bool usable() const;
     // Closed because a call lost the connection, not by a close of ours.
     bool closedByLoss() const { return m_closedByLoss; }
     // A call has just lost the connection of the open session; the session closes once the call is over.
@@ -45,6 +49,9 @@ public:
 
     // The window's busy state changed: a lost session waits for its end.
     void windowBusyChanged(bool busy);
+    // What the FTP error boxes add about the way back to a session, from a call that lost the connection until
+    // the session's close or next open.
+    void offerWayBack(const QString& remark);
 
 signals:
     void ftpSessionChanged(jvz::FtpSessionState state);
@@ -54,9 +61,13 @@ signals:
     void terminalFolderEntered(const QString& folder);
     // An FTP call runs: the window holds its busy state meanwhile.
     void ftpCallRunning(bool running);
+    // The answer of usable() changed: as an open begins and ends, at a close, and at the end of a call that lost
+    // the connection (then opened() still holds).
+    void usableChanged(bool usable);
 
 private:
     void ftpOpenFailed(const QString& port);
+    void followUsability();
     void callEnded();
     void closeLostSession();
 
@@ -67,6 +78,8 @@ private:
     SessionStatus m_status;
     Wininet m_wininet;
     bool m_open = false;
+    bool m_opening = false;
+    bool m_reportedUsable = false; // the last answer usableChanged gave
     bool m_closingLost = false;
     bool m_closedByLoss = false;
     bool m_windowBusy = false;

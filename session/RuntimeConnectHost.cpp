@@ -1,7 +1,5 @@
 #include "RuntimeConnectHost.h"
 
-#include "core/MBLanguages.h"
-#include "session/SessionTransport.h"
 #include "session/SessionWindow.h"
 #include "session/TerminalConnection.h"
 
@@ -10,16 +8,6 @@ namespace jvz {
 RuntimeConnectHost::RuntimeConnectHost(SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts)
     : m_window(window), m_connection(connection), m_parts(std::move(parts))
 {
-    SessionTransport& transport = m_connection.tcpclient();
-    m_turnedAway =
-        QObject::connect(&transport, &SessionTransport::callerTurnedAway, &transport, [this](const QString& address) {
-            m_window.AddTrace(m_window.language().GetGeneralLabel(QStringLiteral("TRC_CallerTurnedAway")) + address);
-        });
-}
-
-RuntimeConnectHost::~RuntimeConnectHost()
-{
-    QObject::disconnect(m_turnedAway);
 }
 
 void RuntimeConnectHost::setTerminalFolder(const QString& folder)
@@ -94,40 +82,32 @@ bool RuntimeConnectHost::installPort(const QString& port, QString& failure)
 
 void RuntimeConnectHost::resetSession()
 {
-    m_connection.protocol().ResetSession(m_window.language());
-}
-
-void RuntimeConnectHost::setSocketInUse(bool inUse)
-{
-    m_connection.setSocketInUse(inUse);
-}
-
-void RuntimeConnectHost::setLastSocketState(int16_t state)
-{
-    m_connection.setLastSocketState(state);
+    m_connection.resetSession();
 }
 
 bool RuntimeConnectHost::listen(const QString& address, quint16 port, QString& error)
 {
-    if (m_connection.tcpclient().listen(address, QString::number(port)))
-        return true;
-    error = m_connection.tcpclient().errorString();
-    return false;
+    return m_connection.listen(address, port, error);
 }
 
 void RuntimeConnectHost::setCallerRule(CallerRule rule, const QString& address)
 {
-    m_connection.tcpclient().setCallerRule(rule, address);
+    m_connection.setCallerRule(rule, address);
 }
 
-void RuntimeConnectHost::setLinkUp(bool up)
+void RuntimeConnectHost::dialling()
 {
-    m_connection.setLinkUp(up);
+    m_connection.dialling();
+}
+
+void RuntimeConnectHost::linkEstablished()
+{
+    m_connection.linkEstablished();
 }
 
 void RuntimeConnectHost::armFirstAnswerTimer()
 {
-    m_connection.protocol().ArmFirstAnswerTimer();
+    m_connection.armFirstAnswerTimer();
 }
 
 void RuntimeConnectHost::afterConnectCommands()
@@ -139,8 +119,7 @@ void RuntimeConnectHost::afterConnectCommands()
 // the link up.
 void RuntimeConnectHost::closeLink()
 {
-    m_connection.CloseConnexion(true, TerminalConnection::RunEnd::LeaveToCaller);
-    m_connection.setLinkUp(false);
+    m_connection.closeLink();
 }
 
 } // namespace jvz

@@ -5,7 +5,6 @@
 #include "core/RequiredHook.h"
 #include "session/ConnectSequence.h"
 
-#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -30,7 +29,6 @@ struct ConnectWindowHooks {
 class RuntimeConnectHost : public ConnectHost {
 public:
     RuntimeConnectHost(SessionWindow& window, TerminalConnection& connection, ConnectWindowHooks parts);
-    ~RuntimeConnectHost() override;
 
     void setTerminalFolder(const QString& folder) override;
     void clearTrace() override;
@@ -47,11 +45,10 @@ public:
     QString selectUsbPort(int count, const QString& portList, const QString& current) override;
     bool installPort(const QString& port, QString& failure) override;
     void resetSession() override;
-    void setSocketInUse(bool inUse) override;
-    void setLastSocketState(int16_t state) override;
     bool listen(const QString& address, quint16 port, QString& error) override;
     void setCallerRule(CallerRule rule, const QString& address) override;
-    void setLinkUp(bool up) override;
+    void dialling() override;
+    void linkEstablished() override;
     void armFirstAnswerTimer() override;
     void afterConnectCommands() override;
     void closeLink() override;
@@ -60,7 +57,6 @@ private:
     SessionWindow& m_window;
     TerminalConnection& m_connection;
     ConnectWindowHooks m_parts;
-    QMetaObject::Connection m_turnedAway; // a caller turned away is written to the trace
 };
 
 } // namespace jvz

@@ -36,18 +36,15 @@ TerminalConnection::TerminalConnection(SessionWindow& window, SessionProgramStat
     connect(&m_transport, &SessionTransport::dataArrived, this, &TerminalConnection::tcpclient_DataArrival);
     connect(&m_transport, &SessionTransport::peerClosed, this, &TerminalConnection::tcpclient_Close);
     connect(&m_transport, &SessionTransport::errorOccurred, this, &TerminalConnection::tcpclient_Error);
+    connect(&m_transport, &SessionTransport::callerTurnedAway, this,
+            [this](const QString& address) { trace(m_status.general("TRC_CallerTurnedAway") + address); });
     // A call that lost the FTP connection says in its box how the user gets a session back.
-    m_ftpSession.wininet().setWayBack([this] {
-        if (m_state.batch.gBatchMode || !m_ftpSession.losingConnection())
-            return QString();
-        return m_status.label(outlivesItsFtpSession() ? "MSG_FtpSessionReopen" : "MSG_FtpSessionConnectAgain");
+    connect(&m_ftpSession, &FtpSession::usableChanged, this, [this](bool usable) {
+        if (usable || m_state.batch.gBatchMode || !m_ftpSession.losingConnection())
+            return;
+        m_ftpSession.offerWayBack(
+            m_status.label(outlivesItsFtpSession() ? "MSG_FtpSessionReopen" : "MSG_FtpSessionConnectAgain"));
     });
-}
-
-TerminalConnection::~TerminalConnection()
-{
-    // The FTP session outlives the connection: its box must not ask a connection that is gone.
-    m_ftpSession.wininet().setWayBack({});
 }
 
 QTimer* TerminalConnection::makeTimer(const char* name, void (TerminalConnection::*handler)())
@@ -96,9 +93,9 @@ void TerminalConnection::showProductFilter(const QString& productCode)
     emit productCodeSeen(productCode);
 }
 
-bool TerminalConnection::FtpSessionOpen() const
+bool TerminalConnection::ftpSessionUsable() const
 {
-    return m_ftpSession.FtpSessionOpen();
+    return m_ftpSession.usable();
 }
 
 void TerminalConnection::CloseFtpSession()
@@ -116,7 +113,7 @@ bool TerminalConnection::outlivesItsFtpSession() const
 
 bool TerminalConnection::canReopenFtpSession() const
 {
-    return !m_ftpSession.FtpSessionOpen() && m_ftpSession.closedByLoss() && outlivesItsFtpSession();
+    return !m_ftpSession.opened() && m_ftpSession.closedByLoss() && outlivesItsFtpSession();
 }
 
 void TerminalConnection::ReopenFtpSession()
@@ -125,7 +122,7 @@ void TerminalConnection::ReopenFtpSession()
         return;
     m_ftpSession.OpenFtpSession(m_terminalAddress);
     // The commands the open session had come back with its phase.
-    if (m_ftpSession.FtpSessionOpen())
+    if (m_ftpSession.opened())
         reportConnectionState(m_connectionState);
 }
 
@@ -219,6 +216,45 @@ void TerminalConnection::markEndFrameSent()
     m_endCloseWait->start(m_timings.endCloseWaitMs);
 }
 
+// --- what the connect sequence asks
+
+void TerminalConnection::resetSession()
+{
+    m_protocol.ResetSession(m_window.language());
+    m_socketActive = false;
+}
+
+void TerminalConnection::setCallerRule(CallerRule rule, const QString& address)
+{
+    m_transport.setCallerRule(rule, address);
+}
+
+bool TerminalConnection::listen(const QString& address, quint16 port, QString& error)
+{
+    if (!m_transport.listen(address, QString::number(port))) {
+        error = m_transport.errorString();
+        return false;
+    }
+    m_socketActive = true;
+    m_lastSocketState = 0;
+    return true;
+}
+
+void TerminalConnection::armFirstAnswerTimer()
+{
+    m_protocol.ArmFirstAnswerTimer();
+}
+
+void TerminalConnection::dialling()
+{
+    m_linkUp = false;
+}
+
+void TerminalConnection::linkEstablished()
+{
+    m_linkUp = true;
+}
+
 // --- socket events
 
 void TerminalConnection::tcpclient_ConnectionRequest()
@@ -271,9 +307,12 @@ void TerminalConnection::tcpclient_DataArrival(const QByteArray& chunk)
         if (outcome.replyEndsSession)
             markEndFrameSent();
 
+        // Once opened, the FTP session stands for the activity until it is closed, even when a call lost its
+        // connection meanwhile: a frame during the activity (the terminal's notice that its time is up, say) opens
+        // nothing and runs no action again. Nor does one that comes while the open itself runs.
         if (outcome.closeRequested)
             CloseConnexion(true);
-        else if (outcome.authorised && !m_ftpSession.FtpSessionOpen())
+        else if (outcome.authorised && !m_ftpSession.opened() && !m_ftpSession.opening())
             onActivityAuthorised();
         else if (outcome.reply.isEmpty())
             SendPendingFrame();
@@ -294,7 +333,7 @@ void TerminalConnection::onActivityAuthorised()
         return;
     }
     m_ftpSession.OpenFtpSession(m_terminalAddress);
-    if (!m_ftpSession.FtpSessionOpen()) {
+    if (!m_ftpSession.opened()) {
         // Tell the terminal; the session end follows its report.
         SendTerminalMessage(2, 0);
         return;

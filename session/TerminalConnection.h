@@ -5,6 +5,7 @@
 #include "session/SessionProgramState.h"
 #include "session/SessionStates.h"
 #include "session/SessionStatus.h"
+#include "session/SessionTransport.h"
 #include "session/SockProcessing.h"
 #include "session/TerminalListSession.h"
 
@@ -22,7 +23,6 @@ class DialUpLink;
 class FtpSession;
 class NestedWait;
 class Notifier;
-class SessionTransport;
 class SessionWindow;
 class StopResultFile;
 
@@ -59,16 +59,24 @@ public:
 
     TerminalConnection(SessionWindow& window, SessionProgramState state, ConnectionServices services,
                        RuntimeTimings timings = {}, QObject* parent = nullptr);
-    ~TerminalConnection() override;
 
-    SockProcessing& protocol() { return m_protocol; }
-    SessionTransport& tcpclient() { return m_transport; }
     const RuntimeTimings& timings() const { return m_timings; }
 
-    // What the connect sequence sets as it brings the link and the socket up.
-    void setSocketInUse(bool inUse) { m_socketActive = inUse; }
-    void setLastSocketState(int16_t state) { m_lastSocketState = state; }
-    void setLinkUp(bool up) { m_linkUp = up; }
+    // What the connect sequence asks as it brings the socket and the link up.
+    // A fresh session before the socket listens: the protocol back to Idle, the socket not in use.
+    void resetSession();
+    // Who the session socket takes a call from (see CallerRule).
+    void setCallerRule(CallerRule rule, const QString& address = QString());
+    // Binds and listens (port 0: any); the socket is then in use. False with the reason when it cannot.
+    bool listen(const QString& address, quint16 port, QString& error);
+    // The terminal's first answer is due within the first-answer time (after a dial, with the session protocol).
+    void armFirstAnswerTimer();
+    // The dial begins: the link counts as up only once it succeeded.
+    void dialling();
+    void linkEstablished();
+    // Closes the socket and hangs the link up without ending an unattended run: the connect sequence decides
+    // the run's outcome.
+    void closeLink();
 
     bool socketActive() const { return m_socketActive; }
     bool linkUp() const { return m_linkUp; }
@@ -89,7 +97,7 @@ public:
     QString GetSockState(int16_t& state) const;
 
     // TerminalListSession, over the FTP session.
-    bool FtpSessionOpen() const override;
+    bool ftpSessionUsable() const override;
     void CloseFtpSession() override;
     bool canReopenFtpSession() const override;
     void ReopenFtpSession() override;

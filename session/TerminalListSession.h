@@ -5,12 +5,13 @@
 
 namespace jvz {
 
-// What the terminal list asks of the session: whether the FTP session is open, closing it and opening it again
+// What the terminal list asks of the session: whether the FTP session can be used, closing it and opening it again
 // after the terminal ended it, the end-of-activity message that has the terminal list again, and the catalogue filter
 // of the terminal's product. The session implements it.
 class TerminalListSession {
 public:
-    virtual bool FtpSessionOpen() const = 0;
+    // The FTP session is open and the client still holds its connection (FtpSession::usable).
+    virtual bool ftpSessionUsable() const = 0;
     virtual void CloseFtpSession() = 0;
     // The terminal ended the FTP session while the connection stayed up: it can be opened again, as the
     // connection's own FTP step opens it.

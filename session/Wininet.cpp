@@ -100,9 +100,8 @@ bool Wininet::ReportFtpError(uint32_t error, const QString& functionName, const 
         message += kCrLf + remark;
     qCInfo(lcSession) << "FTP error" << error << "in" << functionName;
     if (!m_batch.gBatchMode) {
-        const QString wayBack = m_wayBack ? m_wayBack() : QString();
-        m_notifier.message(wayBack.isEmpty() ? message : message + kCrLf + kCrLf + wayBack, QStringLiteral("FTP Error"),
-                           MessageIcon::Critical, MessageButtons::Ok);
+        m_notifier.message(m_wayBack.isEmpty() ? message : message + kCrLf + kCrLf + m_wayBack,
+                           QStringLiteral("FTP Error"), MessageIcon::Critical, MessageButtons::Ok);
     }
     m_batch.gErrorCode = static_cast<int16_t>(BatchCode::FtpOperationFailed);
     m_batch.appendLine(message);

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 namespace jvz {
 
@@ -42,9 +41,9 @@ public:
     bool ReportFtpError(uint32_t error, const QString& functionName, const MBLanguages& language,
                         const QString& remark = QString());
     void FtpCloseConnection();
-    // What the box adds, after a blank line, when the failed call leaves the user a way back to name (empty:
-    // nothing); the result text never gets it.
-    void setWayBack(std::function<QString()> wayBack) { m_wayBack = std::move(wayBack); }
+    // What the box adds, after a blank line, while the user has a way back to name (empty: nothing); the result
+    // text never gets it.
+    void setWayBack(const QString& wayBack) { m_wayBack = wayBack; }
 
     FtpClient& client() { return m_client; }
 
@@ -54,7 +53,7 @@ private:
     Notifier& m_notifier;
     BatchRun& m_batch;
     uint16_t m_port;
-    std::function<QString()> m_wayBack;
+    QString m_wayBack;
 };
 
 } // namespace jvz

@@ -182,7 +182,7 @@ bool TerminalExplorer::DeleteTerminalSelection(const QList<int>& selectedRows)
 
 void TerminalExplorer::RefreshTerminalList()
 {
-    if (!m_session.FtpSessionOpen()) {
+    if (!m_session.ftpSessionUsable()) {
         // The way back after the terminal ended the FTP session: with the protocol, the activity is asked again
         // and its authorisation opens the session; without, the session opens straight away.
         if (!m_session.canReopenFtpSession())
@@ -205,7 +205,7 @@ void TerminalExplorer::RefreshTerminalList()
 
 void TerminalExplorer::Combo3_Click()
 {
-    if (m_session.FtpSessionOpen())
+    if (m_session.ftpSessionUsable())
         relist();
 }
 
@@ -213,7 +213,7 @@ void TerminalExplorer::Combo3_Validate()
 {
     if (m_window.filterText().trimmed().isEmpty())
         m_window.setFilterText(QStringLiteral("*"));
-    if (m_session.FtpSessionOpen())
+    if (m_session.ftpSessionUsable())
         RefreshTerminalList();
 }
 

@@ -162,16 +162,13 @@ void CommandState::follow(FtpSessionState state)
 {
     switch (state) {
     case FtpSessionState::Opening:
-        m_ftpSessionOpen = false;
         setSwitched(Command::TerminalBackFolder, true);
         return;
     case FtpSessionState::Open:
-        m_ftpSessionOpen = true;
         setSwitched(Command::TerminalConfig, true);
         setSwitched(Command::IconDisconnect, true);
         return;
     case FtpSessionState::Closed:
-        m_ftpSessionOpen = false;
         setSwitched(Command::ApplicationList, false);
         DisableTerminalInfoCommand();
         RefreshTransferCommands(false);

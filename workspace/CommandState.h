@@ -115,6 +115,7 @@ public:
     // Inputs.
     void setBusy(bool busy) { m_busy = busy; }
     bool busy() const { return m_busy; }
+    // The FTP session usable, as its holder says (the window's mirror of FtpSession::usable).
     void setFtpSessionOpen(bool open) { m_ftpSessionOpen = open; }
     bool ftpSessionOpen() const { return m_ftpSessionOpen; }
     void setActivity(uint8_t activity) { m_activity = activity; }

@@ -228,7 +228,7 @@ void TerminalExplorerView::MNU_Terminal_Download_Click()
                             .localFolder = m_queries.localFolder(),
                             .confirmations = m_queries.confirmations(),
                             .activity = activityAsked()};
-    DownloadRunHooks runHooks{.sessionOpen = [this] { return m_session.FtpSessionOpen(); },
+    DownloadRunHooks runHooks{.sessionOpen = [this] { return m_session.ftpSessionUsable(); },
                               .setStatusBar4 = [this](const QString& text) { emit captionChanged(text); }};
     if (DownloadSelectedCatalogues(m_ctx, request, runHooks))
         relistAll();
@@ -242,7 +242,7 @@ void TerminalExplorerView::MNU_Terminal_Upload_Click()
     const QString folder = m_queries.treeFolder();
     UploadSelectedTerminalFiles(
         m_ctx, selectedFiles(), folder,
-        {.sessionOpen = [this] { return m_session.FtpSessionOpen(); },
+        {.sessionOpen = [this] { return m_session.ftpSessionUsable(); },
          .refreshLocalList = [this](const QString& fetchedInto) { emit localFilesChanged(fetchedInto); }});
 }
 
@@ -313,7 +313,7 @@ void TerminalExplorerView::localDragStarted()
 
 void TerminalExplorerView::ListView2_MouseUp(const QPoint& pos)
 {
-    if (!m_w.contextMenu || !m_w.listView2 || !m_session.FtpSessionOpen())
+    if (!m_w.contextMenu || !m_w.listView2 || !m_session.ftpSessionUsable())
         return;
     m_w.contextMenu->popup(m_w.listView2->viewport()->mapToGlobal(pos));
 }
@@ -333,7 +333,7 @@ void TerminalExplorerView::ListView2_KeyDown(int key, Qt::KeyboardModifiers modi
         DeleteTerminalSelection();
         return;
     case Qt::Key_B:
-        if (m_session.FtpSessionOpen())
+        if (m_session.ftpSessionUsable())
             TerminalBackFolder();
         return;
     case Qt::Key_C:

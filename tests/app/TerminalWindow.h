@@ -91,9 +91,9 @@ public:
         world.timings = timings;
         world.connectSequence = [this](bool) {
             jvz::TerminalConnection* runtime = &world.assembly->connection();
-            ASSERT_TRUE(runtime->tcpclient().listen(kWindowProgramAddress.toString(), QString::number(sessionPort)));
-            runtime->setSocketInUse(true);
-            runtime->setLinkUp(true);
+            QString error;
+            ASSERT_TRUE(runtime->listen(kWindowProgramAddress.toString(), sessionPort, error)) << error.toStdString();
+            runtime->linkEstablished();
         };
         window = &world.assemble();
         settings.gNTProtocol = true;

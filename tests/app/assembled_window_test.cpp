@@ -134,10 +134,10 @@ public:
         if (sessionProtocol) {
             world.connectSequence = [this](bool) {
                 TerminalConnection* runtime = &world.assembly->connection();
-                if (!runtime->tcpclient().listen(kProgramAddress.toString(), QString::number(sessionPort)))
+                QString error;
+                if (!runtime->listen(kProgramAddress.toString(), sessionPort, error))
                     return;
-                runtime->setSocketInUse(true);
-                runtime->setLinkUp(true);
+                runtime->linkEstablished();
             };
         }
     }

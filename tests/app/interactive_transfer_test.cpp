@@ -217,9 +217,9 @@ protected:
         world.timings = timings;
         world.connectSequence = [this](bool) {
             TerminalConnection* runtime = &world.assembly->connection();
-            ASSERT_TRUE(runtime->tcpclient().listen(kProgramAddress.toString(), QString::number(sessionPort)));
-            runtime->setSocketInUse(true);
-            runtime->setLinkUp(true);
+            QString error;
+            ASSERT_TRUE(runtime->listen(kProgramAddress.toString(), sessionPort, error)) << error.toStdString();
+            runtime->linkEstablished();
         };
         return world.assemble();
     }

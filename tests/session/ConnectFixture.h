@@ -60,9 +60,11 @@ public:
             installAnswers.pop_front();
         return ok;
     }
-    void resetSession() override { m_events << QStringLiteral("reset session"); }
-    void setSocketInUse(bool inUse) override { socketInUse = inUse; }
-    void setLastSocketState(int16_t state) override { lastSocketState = state; }
+    void resetSession() override
+    {
+        m_events << QStringLiteral("reset session");
+        socketInUse = false;
+    }
     bool listen(const QString& a, quint16 p, QString& error) override
     {
         m_events << QStringLiteral("listen %1:%2").arg(a).arg(p);
@@ -70,6 +72,7 @@ public:
             error = listenError;
             return false;
         }
+        socketInUse = true;
         return true;
     }
     void setCallerRule(jvz::CallerRule rule, const QString& a) override
@@ -86,7 +89,8 @@ public:
             break;
         }
     }
-    void setLinkUp(bool up) override { linkUp = up; }
+    void dialling() override { linkUp = false; }
+    void linkEstablished() override { linkUp = true; }
     void armFirstAnswerTimer() override { m_events << QStringLiteral("arm answer timer"); }
     void afterConnectCommands() override { m_events << QStringLiteral("after connect"); }
     void closeLink() override
@@ -108,9 +112,8 @@ public:
     bool warningShown = false;
     QString selection;
     std::deque<bool> installAnswers;
-    QString installFailure; // what a failed install says
-    bool socketInUse = false;
-    int16_t lastSocketState = -1;
+    QString installFailure;   // what a failed install says
+    bool socketInUse = false; // as the connection keeps it: off at the reset, on once listening
     QString listenError;
     bool linkUp = false;
     std::function<void()> onCloseLink;

@@ -81,12 +81,11 @@ struct RuntimeWorld {
     // What the listening step does before the dial: a fresh session and the socket listening on loopback.
     quint16 listen()
     {
-        connection->protocol().ResetSession(window.language());
-        if (!connection->tcpclient().listen(QStringLiteral("127.0.0.1"), QStringLiteral("0")))
+        connection->resetSession();
+        QString error;
+        if (!connection->listen(QStringLiteral("127.0.0.1"), 0, error))
             return 0;
-        connection->setSocketInUse(true);
-        connection->setLastSocketState(0);
-        connection->protocol().ArmFirstAnswerTimer();
+        connection->armFirstAnswerTimer();
         return tcp ? tcp->listeningPort() : 0;
     }
 

@@ -54,7 +54,6 @@ TEST_F(DialListenTest, TraceReadsFromTheTopConnectedPendingListeningThenTheHeade
               (QStringList{str("reset session"), str("listen 127.0.0.1:6000"), str("dial /dev/ttyJVZ0"),
                            str("arm answer timer")}));
     EXPECT_TRUE(f.host.socketInUse);
-    EXPECT_EQ(f.host.lastSocketState, 0);
     EXPECT_TRUE(f.host.linkUp);
     EXPECT_TRUE(f.host.busy); // until the session or the FTP opening takes over
     EXPECT_EQ(f.host.states, QList<ConnectionState>{ConnectionState::Connecting});

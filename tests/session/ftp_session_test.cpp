@@ -180,7 +180,7 @@ TEST_F(FtpSessionOnServer, OpensInTheTerminalsExchangeFolder)
     m_world->settings.gNTProtocol = true;
     m_world->batch.gSerialLink = false; // the address comes from TXT_IP
     m_world->ftpSession->OpenFtpSession(QStringLiteral("127.0.0.1"));
-    ASSERT_TRUE(m_world->ftpSession->FtpSessionOpen()) << m_world->batch.gErrorText.toStdString();
+    ASSERT_TRUE(m_world->ftpSession->usable()) << m_world->batch.gErrorText.toStdString();
     EXPECT_EQ(m_world->batch.gErrorCode, 0);
     EXPECT_EQ(m_world->link.ghFtpSession, &m_client);
     const QByteArrayList commands = m_server.commands();
@@ -207,7 +207,7 @@ TEST_F(FtpSessionOnServer, WrongPasswordEndsWithMinusNineAndItsText)
     m_world->settings.gNTProtocol = false;
     m_world->window.password = QStringLiteral("wrong");
     m_world->ftpSession->OpenFtpSession(QStringLiteral("127.0.0.1"));
-    EXPECT_FALSE(m_world->ftpSession->FtpSessionOpen());
+    EXPECT_FALSE(m_world->ftpSession->usable());
     EXPECT_EQ(m_world->batch.gErrorCode, -9);
     const QString message = head("InternetConnect") + "\r\n<MSG_ERROR_INTERNET_INCORRECT_PASSWORD>";
     EXPECT_EQ(m_world->batch.gErrorText, message + kCrLfText);
@@ -237,7 +237,7 @@ TEST_F(FtpSessionOnServer, UnspecifiedAddressIsRefused)
     m_world->batch.gSerialLink = false;
     m_world->window.ipText = QStringLiteral("0.0.0.0");
     m_world->ftpSession->OpenFtpSession(QStringLiteral("127.0.0.1"));
-    EXPECT_FALSE(m_world->ftpSession->FtpSessionOpen());
+    EXPECT_FALSE(m_world->ftpSession->usable());
     EXPECT_EQ(m_world->batch.gErrorCode, -9);
     EXPECT_TRUE(m_world->batch.gErrorText.contains("<MSG_ERROR_INTERNET_CANNOT_CONNECT>"));
     EXPECT_FALSE(m_server.commands().contains("USER jvz"));

@@ -240,14 +240,14 @@ TEST(SessionRuntime, ActivityRequestWaitsForTheTerminalsReport)
                                                             Step::expect(bytes({32, 1, 3})), Step::send(authorised())});
     ScriptedTerminalPeer peer(script);
     peer.start(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.ftpSession->FtpSessionOpen(); }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.ftpSession->usable(); }, kBoundMs));
 
     world.ftpSession->CloseFtpSession();
     world.connection->SendTerminalMessage(0, 3);
     EXPECT_EQ(world.connection->pendingActivity(), std::optional<uint8_t>(3));
 
     EXPECT_TRUE(peer.waitFinished(kBoundMs)) << peer.failure().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.ftpSession->FtpSessionOpen(); }, kBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.ftpSession->usable(); }, kBoundMs));
     EXPECT_EQ(world.connection->pendingActivity(), std::nullopt);
     EXPECT_EQ(world.ftp.calls.count(QStringLiteral("open 127.0.0.1:21 jvz")), 2);
     // Reported without an activity: the window's commands follow its own menu's, not the requested one.
@@ -261,11 +261,18 @@ struct ScriptedWorld {
     TerminalConnection& rt() { return *world.connection; }
     FtpSession& ftp() { return *world.ftpSession; }
 
+    // What the listening step does: a fresh session and the socket listening.
+    void listen()
+    {
+        rt().resetSession();
+        QString error;
+        EXPECT_TRUE(rt().listen(QStringLiteral("127.0.0.1"), 0, error)) << error.toStdString();
+    }
+
     // Up to an authorised activity, as the data events deliver it.
     void authorise()
     {
-        rt().protocol().ResetSession(world.window.language());
-        rt().setSocketInUse(true);
+        listen();
         transport.raiseCall();
         transport.raiseData(terminalIdentification("M40"));
         transport.raiseData(bytes({17, 1, 0}));
@@ -309,7 +316,7 @@ TEST(SessionRuntimeDisconnect, CloseCanLeaveTheEndOfTheRunToItsCaller)
 {
     ScriptedWorld w;
     w.world.batch.gBatchMode = true;
-    w.rt().setSocketInUse(true);
+    w.listen();
     w.rt().CloseConnexion(true, TerminalConnection::RunEnd::LeaveToCaller);
     EXPECT_EQ(w.world.quits, 0);
     EXPECT_EQ(w.transport.closes, 1);
@@ -328,7 +335,7 @@ TEST(SessionRuntimeEvents, WatchdogRunsFromTheAcceptedCall)
     ScriptedWorld w(timings);
     w.world.batch.gBatchMode = true;
     w.world.settings.gNTProtocol = false;
-    w.rt().setSocketInUse(true);
+    w.listen();
     QElapsedTimer sinceCall;
     sinceCall.start();
     w.transport.raiseCall();
@@ -353,9 +360,9 @@ TEST(SessionRuntimeEvents, WatchdogEndsTheActivityWithTheProtocol)
     timings.answerMs = 60000;
     ScriptedWorld w(timings);
     w.authorise();
-    ASSERT_TRUE(w.ftp().FtpSessionOpen());
+    ASSERT_TRUE(w.ftp().usable());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.transport.sent.endsWith(bytes({34, 1, 0})); }, kBoundMs));
-    EXPECT_FALSE(w.ftp().FtpSessionOpen());
+    EXPECT_FALSE(w.ftp().usable());
     EXPECT_EQ(w.rt().pendingActivity(), std::optional<uint8_t>(0)) << "the session end waits for the terminal's report";
 }
 
@@ -373,7 +380,7 @@ TEST_P(SocketErrors, CloseOnlyADeadSocket)
     w.authorise();
     w.transport.raiseError(GetParam().state, QStringLiteral("broken pipe"));
     EXPECT_TRUE(w.world.window.trace.contains(QStringLiteral("<SocketError>broken pipe\r\n")));
-    EXPECT_EQ(!w.ftp().FtpSessionOpen(), GetParam().closes);
+    EXPECT_EQ(!w.ftp().usable(), GetParam().closes);
     EXPECT_EQ(w.world.window.linkStatus == kDisconnected, GetParam().closes);
 }
 
@@ -442,7 +449,9 @@ TEST(SessionSocket, OneTerminalAtATime)
     QTcpSocket first;
     first.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(QTest::qWaitFor([&] { return world.connection->terminalAddress() == "127.0.0.1"; }, kBoundMs));
-    EXPECT_EQ(world.connection->tcpclient().state(), SocketStateNumber::Connected);
+    int16_t state = -1;
+    world.connection->GetSockState(state);
+    EXPECT_EQ(state, int16_t(SocketStateNumber::Connected));
 
     QTcpSocket second;
     second.connectToHost(QHostAddress::LocalHost, port);
@@ -513,7 +522,7 @@ TEST(SessionRuntimeDisconnect, NetworkLinkWithoutProtocolOnlyResetsTheWindow)
     ScriptedWorld w;
     w.world.settings.gNTProtocol = false;
     w.world.batch.gSerialLink = false;
-    w.rt().setLinkUp(true);
+    w.rt().linkEstablished();
     w.rt().MNU_Terminal_Disconnect_Click();
     EXPECT_EQ(w.world.dialUp.hangUps, 0);
     EXPECT_EQ(w.transport.closes, 0);
@@ -536,7 +545,7 @@ TEST(SessionRuntimeReports, ComeInTheirPlaceAmongTheWindowSteps)
     w.world.batch.gSerialLink = false;
     w.world.identity.swapDisk = QStringLiteral("SWAP");
     w.rt().AfterConnectCommands();
-    ASSERT_TRUE(w.ftp().FtpSessionOpen());
+    ASSERT_TRUE(w.ftp().usable());
     EXPECT_EQ(w.world.window.steps,
               (QStringList{ftp(FtpSessionState::Opening), QStringLiteral("status bar 4 <TerminalContent>'\\'"),
                            QStringLiteral("list \\"), ftp(FtpSessionState::Open), QStringLiteral("reset pointer"),
@@ -556,8 +565,7 @@ TEST(SessionRuntimeDisconnect, BeforeAuthorisationTheSessionEndGoesAtOnceOrWaits
     for (bool acknowledged : {true, false}) {
         SCOPED_TRACE(acknowledged ? "identified" : "waiting for identification");
         ScriptedWorld w;
-        w.rt().protocol().ResetSession(w.world.window.language());
-        w.rt().setSocketInUse(true);
+        w.listen();
         w.transport.raiseCall();
         if (acknowledged) {
             w.transport.raiseData(terminalIdentification("M40"));
@@ -578,7 +586,7 @@ TEST(SessionRuntimeDisconnect, UnattendedRunsWaitWithoutWarning)
     ScriptedWorld w;
     w.world.batch.gBatchMode = true;
     w.world.settings.gNTProtocol = false;
-    w.rt().setLinkUp(true);
+    w.rt().linkEstablished();
     QElapsedTimer timer;
     timer.start();
     w.rt().DisconnectTerminal();
@@ -592,7 +600,8 @@ TEST(SessionRuntimeDisconnect, InteractiveRunsShowTheRestartWarningWhileTheLinkI
     for (bool linkUp : {true, false}) {
         ScriptedWorld w;
         w.world.settings.gNTProtocol = false;
-        w.rt().setLinkUp(linkUp);
+        if (linkUp)
+            w.rt().linkEstablished();
         w.rt().DisconnectTerminal();
         EXPECT_EQ(w.world.window.warning, linkUp ? QStringLiteral("<MSG_WarningRestart>") : QString());
         EXPECT_FALSE(w.world.window.warningShown) << "the close takes it away";
@@ -602,8 +611,7 @@ TEST(SessionRuntimeDisconnect, InteractiveRunsShowTheRestartWarningWhileTheLinkI
 TEST(SessionRuntimeDisconnect, PeerCloseAfterTheSessionEndClosesAfterTheDelay)
 {
     ScriptedWorld w;
-    w.rt().protocol().ResetSession(w.world.window.language());
-    w.rt().setSocketInUse(true);
+    w.listen();
     w.transport.raiseCall();
     w.transport.raiseData(terminalIdentification("M40"));
     w.transport.raiseData(bytes({17, 1, 0}));
@@ -653,7 +661,7 @@ TEST(SessionRuntimeFtp, OpenSessionRecordsTheLoginAndSwitchesTheCommands)
     w.world.window.password = QStringLiteral("secret");
     w.world.batch.gShowProgress = true;
     w.ftp().OpenFtpSession(QStringLiteral("127.0.0.1"));
-    EXPECT_TRUE(w.ftp().FtpSessionOpen());
+    EXPECT_TRUE(w.ftp().usable());
     EXPECT_EQ(w.world.settings.gFtpUserName, QStringLiteral("tech"));
     EXPECT_EQ(w.world.settings.gFtpPassword, QStringLiteral("secret"));
     const QString text = QStringLiteral("<FTPState><FTP_successful> (ttyACM0)");
@@ -718,7 +726,7 @@ TEST(SessionRuntimeFtp, FailedOpeningKeepsTheMessagesAndRecordsMinusNine)
     w.world.batch.gBatchMode = true;
     w.world.ftp.openResult = FtpError::CannotConnect;
     w.ftp().OpenFtpSession(QString());
-    EXPECT_FALSE(w.ftp().FtpSessionOpen());
+    EXPECT_FALSE(w.ftp().usable());
     EXPECT_EQ(w.world.batch.gErrorCode, -9);
     EXPECT_EQ(w.world.batch.gErrorText,
               QStringLiteral("<ErrorIn> InternetConnect <Function>.\r\n<MSG_ERROR_INTERNET_CANNOT_CONNECT>\r\n"));
@@ -742,9 +750,9 @@ TEST(SessionRuntimeFtp, ClosingAnOpenSessionSwitchesTheCommandsOff)
 {
     ScriptedWorld w;
     w.ftp().OpenFtpSession(QString());
-    ASSERT_TRUE(w.ftp().FtpSessionOpen());
+    ASSERT_TRUE(w.ftp().usable());
     w.ftp().CloseFtpSession();
-    EXPECT_FALSE(w.ftp().FtpSessionOpen());
+    EXPECT_FALSE(w.ftp().usable());
     EXPECT_EQ(w.world.ftp.calls.last(), QStringLiteral("close"));
     EXPECT_EQ(w.world.link.ghFtpSession, nullptr);
     EXPECT_EQ(w.world.link.ghInternet, nullptr);

@@ -26,7 +26,7 @@ const QStringList kFilters = {QStringLiteral("*.M40"), QStringLiteral("*.M30"), 
 class RecordedListSide : public TerminalListSession, public TerminalListWindow {
 public:
     virtual ~RecordedListSide() = default;
-    bool FtpSessionOpen() const override { return open; }
+    bool ftpSessionUsable() const override { return open; }
     void CloseFtpSession() override { calls << QStringLiteral("close FTP"); }
     bool canReopenFtpSession() const override { return reopenable; }
     void ReopenFtpSession() override { calls << QStringLiteral("reopen FTP"); }

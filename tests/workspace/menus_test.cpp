@@ -140,7 +140,7 @@ TEST(Menus, HangUpRunsTheDisconnect)
     w.dialUpLink = true;
     frmMainJVZ& window = w.build();
     auto& d = w.attachSession();
-    w.assembly->connection().setLinkUp(true);
+    w.assembly->connection().linkEstablished();
     QAction* hangUp = w.action("MNU_Connection_HangUp");
     EXPECT_FALSE(hangUp->isVisible());
     window.commands().run(Command::ConnectionHangUp);
@@ -175,9 +175,9 @@ TEST(Menus, ActivityChoice)
         window.statusBars().SetStatusPanel(jvz::StatusPanel::Activity, QString());
         // An open FTP session, on the fake client.
         w.assembly->ftpSession().OpenFtpSession(QString());
-        ASSERT_TRUE(w.assembly->ftpSession().FtpSessionOpen());
+        ASSERT_TRUE(w.assembly->ftpSession().usable());
         w.action(s.item)->trigger();
-        refreshes += w.assembly->ftpSession().FtpSessionOpen() ? 0 : 1;
+        refreshes += w.assembly->ftpSession().usable() ? 0 : 1;
         EXPECT_EQ(window.activityAsked(), s.activity);
         EXPECT_EQ(window.statusBars().StatusPanelText(jvz::StatusPanel::Activity), QLatin1String(s.panel));
         EXPECT_EQ(refreshes, s.refreshes);

@@ -143,7 +143,7 @@ TEST_F(SessionOnMainWindow, RestartWarningComesAndGoesWithTheDisconnect)
     world.settings.gNTProtocol = false;
     world.settings.gDisplayMsg = true;
     frmMainJVZ& window = start();
-    world.assembly->connection().setLinkUp(true);
+    world.assembly->connection().linkEstablished();
     // The warning is up while the link goes down, and gone once the window is reset.
     window.commands().switchCommand(Command::Disconnect, true);
     action(Command::Disconnect)->trigger();

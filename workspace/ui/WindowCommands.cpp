@@ -147,6 +147,12 @@ void WindowCommands::DisableTerminalInfoCommand()
     apply();
 }
 
+void WindowCommands::followFtpSessionUsable(bool usable)
+{
+    m_state.setFtpSessionOpen(usable);
+    apply();
+}
+
 void WindowCommands::followSessionState(SessionStateReport state)
 {
     m_state.setActivity(m_activityAsked);

@@ -42,12 +42,14 @@ public:
     void EnableTerminalInfoCommand() override;
     void DisableTerminalInfoCommand() override;
     bool DownloadEnabled() const override { return m_state.DownloadEnabled(); }
-    // The FTP session, as its reports keep it (CommandState::follow).
+    // The FTP session usable, as its holder reports it (followFtpSessionUsable).
     bool FtpSessionOpen() const override { return m_state.ftpSessionOpen(); }
 
     // A state the session reported: the command state follows it.
     using SessionStateReport = std::variant<ConnectionState, FtpSessionState>;
     void followSessionState(SessionStateReport state);
+    // The FTP session's holder says whether the session can be used (FtpSession::usableChanged).
+    void followFtpSessionUsable(bool usable);
 
     // An icon button's state: the connect and disconnect buttons take both values into the command state; the
     // others only show pressed, their enabled state staying their command's. A click runs the button's command.
