@@ -120,6 +120,8 @@ public:
     uint32_t open(const QString& host, uint16_t port, const QByteArray& user, const QByteArray&) override
     {
         calls << QStringLiteral("open %1:%2 %3").arg(host).arg(port).arg(QString::fromLatin1(user));
+        if (duringOpen)
+            duringOpen();
         m_open = openResult == 0;
         return openResult;
     }
@@ -148,13 +150,27 @@ public:
     }
     QByteArray lastResponse() const override { return response; }
     uint32_t lastError() const override { return 0; }
+    void setCallObserver(std::function<void(bool running)> observer) override { m_observer = std::move(observer); }
+
+    // A call that lost the control connection, as the real client reports it to its observer.
+    void loseConnection()
+    {
+        calls << QStringLiteral("lost");
+        if (m_observer)
+            m_observer(true);
+        m_open = false;
+        if (m_observer)
+            m_observer(false);
+    }
 
     uint32_t openResult = 0;
     uint32_t cdResult = 0;
     QByteArray response;
     QStringList calls;
+    std::function<void()> duringOpen; // what comes while the login runs
 
 private:
+    std::function<void(bool)> m_observer;
     bool m_open = false;
     QByteArray m_dir;
 };

@@ -8,6 +8,7 @@
 #include "session/FtpSession.h"
 #include "session/TerminalConnection.h"
 #include "workspace/ui/MainWindowControls.h"
+#include "workspace/ui/WindowCommands.h"
 #include "workspace/ui/frmMainJVZ.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -156,6 +158,57 @@ TEST_F(SessionOnMainWindow, RestartWarningComesAndGoesWithTheDisconnect)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), text("MSG_WarningRestart"));
     EXPECT_FALSE(warning->isVisible());
+}
+
+// The window's mirror of the FTP session follows its holder's "usable" along every road, also between a call that
+// lost the connection and the session's close, while the command that made the call still holds the window.
+TEST_F(SessionOnMainWindow, MirrorAndHolderAgreeOnTheFtpSession)
+{
+    world.settings.gNTProtocol = false;
+    world.batch.gSerialLink = false; // a network link
+    frmMainJVZ& window = start();
+    connect();
+    FtpSession& holder = world.assembly->ftpSession();
+    jvztest::FakeFtpClient& ftp = world.attachSession().ftp;
+    std::optional<BusyScope> command;
+    const auto refresh = [&] {
+        jvztest::focus(window.controls().listView2);
+        jvztest::press(Qt::Key_F5);
+    };
+    const struct {
+        const char* road;
+        std::function<void()> run;
+        bool usable;
+    } roads[] = {
+        {"connected", [] {}, true},
+        {"a call lost the connection while its command holds the window",
+         [&] {
+             command.emplace(window.commands());
+             ftp.loseConnection();
+             ASSERT_TRUE(holder.opened()) << "the window closes it once the command is over";
+         },
+         false},
+        {"the command is over: the window closed the lost session",
+         [&] {
+             command.reset();
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.opened(); }, jvztest::kUserBoundMs));
+         },
+         false},
+        {"F5 in the terminal list opened it again", refresh, true},
+        {"a call lost the connection, the window idle", [&] { ftp.loseConnection(); }, false},
+        {"the window closed the lost session at once",
+         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.opened(); }, jvztest::kUserBoundMs)); }, false},
+        {"F5 opened it again", refresh, true},
+        {"disconnected",
+         [&] { jvztest::click(window.controls().tlbIcon, window.controls().iconButton(jvz::IconButton::Disconnect)); },
+         false},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        r.run();
+        EXPECT_EQ(holder.usable(), r.usable);
+        EXPECT_EQ(window.commands().FtpSessionOpen(), holder.usable()) << "the mirror reads as the holder";
+    }
 }
 
 } // namespace
