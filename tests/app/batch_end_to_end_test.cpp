@@ -1557,4 +1557,60 @@ TEST_P(BatchEndToEndStranger, IsTurnedAwayAndTheTerminalGetsTheLoad)
 
 INSTANTIATE_TEST_SUITE_P(Callers, BatchEndToEndStranger, ::testing::ValuesIn(kStrangers), jvztest::RowName{});
 
+// The terminal's FTP side ends the session in the middle of the load (421 at the second put) and the terminal, as it
+// drops FTP, sends its notice that the communication time is up while the activity still runs. The activity's FTP
+// session stands until the run closes it: one login, one series of puts, and the run ends with the put's failure,
+// not with a second login's.
+TEST_F(BatchEndToEnd, FrameAfterTheFtpSessionWasLostOpensNoSecondSession)
+{
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.nthReplies = {{"STOR", 2, 421}};
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("A.SGN"), QByteArray(3000, 'a')},
+                                                          {QStringLiteral("B.SGN"), QByteArray(3000, 'b')},
+                                                          {QStringLiteral("C.SGN"), QByteArray(3000, 'c')}});
+    const auto lost = [&] { return ftp.commands().contains("#disconnect"); };
+    jvztest::ScriptedTerminalPeer peer({
+        Step::send(jvztest::terminalIdentification("M40")),
+        Step::expect(jvztest::ownIdentification()),
+        Step::send(bytes({17, 1, 0})),
+        Step::expect(bytes({32, 1, 1})),
+        Step::send(bytes({33, 27, 0}) + "DOWNLOAD   SWAP           "),
+        Step::waitUntil(lost),
+        Step::send(bytes({34, 1, 3})), // the maximum communication time reached
+        Step::expect(bytes({34, 1, 0})),
+        Step::send(bytes({34, 1, 0})),
+        Step::expect(bytes({0, 1, 0})),
+        Step::close(),
+    });
+    // The run waits long enough before its disconnect for the terminal's frame to come meanwhile.
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    timings.batchWaitMs = 3000;
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer, timings);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    EXPECT_TRUE(peer.waitFinished(5000)) << peer.failure().toStdString();
+
+    const std::string result = m_program.result();
+    const QByteArrayList commands = ftp.commands();
+    std::cout << "frame after the FTP session was lost: run " << elapsed << " ms; ResBatch.txt:\n"
+              << result << std::endl;
+    const auto count = [&](const char* verb) {
+        return std::count_if(commands.begin(), commands.end(), [&](const QByteArray& c) { return c.startsWith(verb); });
+    };
+    EXPECT_EQ(count("USER "), 1) << commands.join(", ").toStdString();
+    EXPECT_EQ(count("STOR "), 2) << commands.join(", ").toStdString();
+    // The put's failure, then the walk's word that the session closed under it: nothing of a second login.
+    EXPECT_EQ(result, (QStringLiteral("-10\r\n") + kPutFailed + QStringLiteral("\r\n") + kClosedBy421 +
+                       QStringLiteral("\r\n\r\n") + kSessionLost + QStringLiteral("\r\n"))
+                          .toStdString())
+        << o.err.toStdString();
+    EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\A.SGN")), QByteArray(3000, 'a'));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
 } // namespace

@@ -7,8 +7,11 @@
 namespace jvztest {
 
 ScriptedTerminalPeer::ScriptedTerminalPeer(QList<Step> steps, QObject* parent)
-    : QObject(parent), m_steps(std::move(steps)), m_socket(new QTcpSocket(this)), m_waitTimer(new QTimer(this))
+    : QObject(parent), m_steps(std::move(steps)), m_socket(new QTcpSocket(this)), m_waitTimer(new QTimer(this)),
+      m_pollTimer(new QTimer(this))
 {
+    m_pollTimer->setSingleShot(true);
+    connect(m_pollTimer, &QTimer::timeout, this, &ScriptedTerminalPeer::runSteps);
     m_waitTimer->setSingleShot(true);
     connect(m_waitTimer, &QTimer::timeout, this, [this] {
         ++m_next;
@@ -86,6 +89,8 @@ QString ScriptedTerminalPeer::stepName(int index) const
         return n + QStringLiteral("close");
     case Step::Kind::ExpectClosed:
         return n + QStringLiteral("expect the program to close");
+    case Step::Kind::WaitUntil:
+        return n + QStringLiteral("wait for a condition");
     }
     return n;
 }
@@ -121,6 +126,14 @@ void ScriptedTerminalPeer::runSteps()
             return;
         case Step::Kind::Close:
             m_socket->disconnectFromHost();
+            ++m_next;
+            break;
+        case Step::Kind::WaitUntil:
+            if (!step.until()) {
+                if (!m_pollTimer->isActive())
+                    m_pollTimer->start(10);
+                return;
+            }
             ++m_next;
             break;
         case Step::Kind::ExpectClosed:

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QTcpSocket;
 class QTimer;
@@ -25,16 +26,23 @@ public:
             Wait,         // pause for the given milliseconds
             Close,        // close our end
             ExpectClosed, // the program closes the connection, with no further bytes
+            WaitUntil,    // pause until the condition holds (asked every 10 ms)
         };
         Kind kind;
         QByteArray bytes;
         int ms = 0;
+        std::function<bool()> until;
 
-        static Step send(const QByteArray& bytes) { return {Kind::Send, bytes, 0}; }
-        static Step expect(const QByteArray& bytes) { return {Kind::Expect, bytes, 0}; }
-        static Step wait(int ms) { return {Kind::Wait, {}, ms}; }
-        static Step close() { return {Kind::Close, {}, 0}; }
-        static Step expectClosed() { return {Kind::ExpectClosed, {}, 0}; }
+        static Step send(const QByteArray& bytes) { return {Kind::Send, bytes, 0, {}}; }
+        static Step expect(const QByteArray& bytes) { return {Kind::Expect, bytes, 0, {}}; }
+        static Step wait(int ms) { return {Kind::Wait, {}, ms, {}}; }
+        static Step close() { return {Kind::Close, {}, 0, {}}; }
+        static Step expectClosed() { return {Kind::ExpectClosed, {}, 0, {}}; }
+        // What the terminal waits for elsewhere, such as its FTP side having dropped the session.
+        static Step waitUntil(std::function<bool()> condition)
+        {
+            return {Kind::WaitUntil, {}, 0, std::move(condition)};
+        }
     };
 
     explicit ScriptedTerminalPeer(QList<Step> steps, QObject* parent = nullptr);
@@ -71,8 +79,9 @@ private:
     int m_next = 0;
     QTcpSocket* m_socket = nullptr;
     QTimer* m_waitTimer = nullptr;
-    QByteArray m_buffer;   // received and not yet matched
-    QByteArray m_received; // everything received
+    QTimer* m_pollTimer = nullptr; // asks a WaitUntil step's condition again
+    QByteArray m_buffer;           // received and not yet matched
+    QByteArray m_received;         // everything received
     bool m_connected = false;
     bool m_closed = false;
     bool m_finished = false;
