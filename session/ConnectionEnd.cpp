@@ -110,12 +110,6 @@ void TerminalConnection::CloseConnexion(bool hangUp, RunEnd runEnd)
     emit connectionClosed(runEnd);
 }
 
-void TerminalConnection::closeLink()
-{
-    CloseConnexion(true, RunEnd::LeaveToCaller);
-    m_linkUp = false;
-}
-
 void TerminalConnection::CloseSocket()
 {
     if (m_socketActive) {
@@ -179,17 +173,6 @@ void TerminalConnection::stopNow()
 {
     m_ftpSession.CloseFtpSession();
     CloseConnexion(true);
-}
-
-void TerminalConnection::AfterConnectCommands()
-{
-    m_ftpSession.OpenFtpSession(m_terminalAddress);
-    if (!m_ftpSession.opened()) {
-        CloseConnexion(true);
-        return;
-    }
-    reportConnectionState(ConnectionState::Connected);
-    emit actionDue(ActionPath::AfterDial);
 }
 
 } // namespace jvz

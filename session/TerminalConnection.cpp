@@ -216,45 +216,6 @@ void TerminalConnection::markEndFrameSent()
     m_endCloseWait->start(m_timings.endCloseWaitMs);
 }
 
-// --- what the connect sequence asks
-
-void TerminalConnection::resetSession()
-{
-    m_protocol.ResetSession(m_window.language());
-    m_socketActive = false;
-}
-
-void TerminalConnection::setCallerRule(CallerRule rule, const QString& address)
-{
-    m_transport.setCallerRule(rule, address);
-}
-
-bool TerminalConnection::listen(const QString& address, quint16 port, QString& error)
-{
-    if (!m_transport.listen(address, QString::number(port))) {
-        error = m_transport.errorString();
-        return false;
-    }
-    m_socketActive = true;
-    m_lastSocketState = 0;
-    return true;
-}
-
-void TerminalConnection::armFirstAnswerTimer()
-{
-    m_protocol.ArmFirstAnswerTimer();
-}
-
-void TerminalConnection::dialling()
-{
-    m_linkUp = false;
-}
-
-void TerminalConnection::linkEstablished()
-{
-    m_linkUp = true;
-}
-
 // --- socket events
 
 void TerminalConnection::tcpclient_ConnectionRequest()
