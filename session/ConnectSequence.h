@@ -86,7 +86,7 @@ public:
     virtual bool listen(const QString& address, quint16 port, QString& error) = 0;
     // Who the session socket takes a call from (see CallerRule).
     virtual void setCallerRule(CallerRule rule, const QString& address) = 0;
-    // The dial begins; it brought the link up.
+    // The dial begins (the link counts as up only once it succeeded); the dial succeeded.
     virtual void dialling() = 0;
     virtual void linkEstablished() = 0;
     virtual void armFirstAnswerTimer() = 0;
