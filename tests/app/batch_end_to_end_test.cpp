@@ -15,6 +15,7 @@
 #include "StandInPppd.h"
 #include "TestEnv.h"
 #include "TestPty.h"
+#include "WaitUntil.h"
 #include "core/MbFileIni.h"
 #include "platform/posix/SignalCleanup.h"
 
@@ -1610,7 +1611,7 @@ TEST_F(BatchEndToEnd, FrameAfterTheFtpSessionWasLostOpensNoSecondSession)
                           .toStdString())
         << o.err.toStdString();
     EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\A.SGN")), QByteArray(3000, 'a'));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+    EXPECT_TRUE(jvztest::waitUntil([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
 }
 
 } // namespace

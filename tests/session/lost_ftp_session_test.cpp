@@ -5,6 +5,7 @@
 #include "QtPrint.h"
 #include "RuntimeWorld.h"
 #include "SessionFrames.h"
+#include "WaitUntil.h"
 
 #include <QRegularExpression>
 #include <QTimer>
@@ -50,7 +51,7 @@ struct LostWorld {
     // The terminal's report of the end of activity, then its close: the run ends.
     void endTheActivity()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return transport.sent.endsWith(bytes({34, 1, 0})); }, kBoundMs));
+        ASSERT_TRUE(jvztest::waitUntil([&] { return transport.sent.endsWith(bytes({34, 1, 0})); }, kBoundMs));
         transport.raiseData(bytes({34, 1, 0}));
         transport.raisePeerClose();
         ASSERT_TRUE(world.waitForQuit(kBoundMs));
@@ -141,7 +142,7 @@ TEST(FrameAfterTheWindowClosedTheSession, OpensItAgain)
              EXPECT_TRUE(w.world.ftpSession->opened());
              EXPECT_FALSE(w.world.ftpSession->usable());
              w.world.ftpSession->windowBusyChanged(false);
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !w.world.ftpSession->opened(); }, kBoundMs));
+             ASSERT_TRUE(jvztest::waitUntil([&] { return !w.world.ftpSession->opened(); }, kBoundMs));
          }},
         {"closed at the user's request", [](LostWorld& w) { w.world.ftpSession->CloseFtpSession(); }},
     };

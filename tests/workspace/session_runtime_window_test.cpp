@@ -3,6 +3,7 @@
 // closes.
 #include "MainWindowWorld.h"
 #include "UserInput.h"
+#include "WaitUntil.h"
 #include "core/AppSettings.h"
 #include "core/ui/FrmWarningMsg.h"
 #include "session/FtpSession.h"
@@ -191,13 +192,13 @@ TEST_F(SessionOnMainWindow, MirrorAndHolderAgreeOnTheFtpSession)
         {"the command is over: the window closed the lost session",
          [&] {
              command.reset();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.opened(); }, jvztest::kUserBoundMs));
+             ASSERT_TRUE(jvztest::waitUntil([&] { return !holder.opened(); }, jvztest::kUserBoundMs));
          },
          false},
         {"F5 in the terminal list opened it again", refresh, true},
         {"a call lost the connection, the window idle", [&] { ftp.loseConnection(); }, false},
         {"the window closed the lost session at once",
-         [&] { ASSERT_TRUE(QTest::qWaitFor([&] { return !holder.opened(); }, jvztest::kUserBoundMs)); }, false},
+         [&] { ASSERT_TRUE(jvztest::waitUntil([&] { return !holder.opened(); }, jvztest::kUserBoundMs)); }, false},
         {"F5 opened it again", refresh, true},
         {"disconnected",
          [&] { jvztest::click(window.controls().tlbIcon, window.controls().iconButton(jvz::IconButton::Disconnect)); },
