@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace jvz;
 using jvztest::bytes;
@@ -166,9 +167,10 @@ TEST(FtpSessionHolder, ReportsUsabilityAsItChanges)
 {
     LostWorld w;
     FtpSession& holder = *w.world.ftpSession;
-    QList<bool> reported;
+    // Not a QList: comparing two empty ones hands memcmp a null pointer, which the sanitized build reports.
+    std::vector<bool> reported;
     QObject::connect(&holder, &FtpSession::usableChanged, [&](bool usable) {
-        reported << usable;
+        reported.push_back(usable);
         EXPECT_EQ(usable, holder.usable()) << "reported as it holds";
     });
     const auto open = [&] { holder.OpenFtpSession(QStringLiteral("127.0.0.1")); };
@@ -177,7 +179,7 @@ TEST(FtpSessionHolder, ReportsUsabilityAsItChanges)
         std::function<void()> run;
         bool opened;
         bool usable;
-        QList<bool> reports; // what the road reported, in order
+        std::vector<bool> reports; // what the road reported, in order
     } roads[] = {
         {"opened", open, true, true, {true}},
         {"a call lost the connection", [&] { w.world.ftp.loseConnection(); }, true, false, {false}},
