@@ -74,6 +74,8 @@ public:
     }
     bool allDone() const { return m_next >= m_steps.size(); }
 
+    // When the copy window's question is answered (Yes); empty: at once.
+    std::function<bool()> answerWhen;
     qint64 questionAt = -1; // the copy window's question shown
     QString questionText;
     qint64 answeredAt = -1; // its Yes clicked
@@ -96,12 +98,17 @@ private:
                 questionText = box->text();
                 QAbstractButton* yes = box->button(QMessageBox::Yes);
                 QObject::connect(yes, &QAbstractButton::clicked, [this] { answeredAt = m_clock.elapsed(); });
-                jvztest::queueClick(yes);
+                m_yes = yes;
             } else {
                 otherBoxes << box->text();
                 QAbstractButton* no = box->button(QMessageBox::No);
                 jvztest::queueClick(no ? no : box->buttons().value(0));
             }
+            return;
+        }
+        if (m_yes && (!answerWhen || answerWhen())) {
+            jvztest::queueClick(m_yes);
+            m_yes = nullptr;
             return;
         }
         if (m_next < m_steps.size() && m_steps[m_next].when()) {
@@ -115,6 +122,7 @@ private:
     std::vector<Step> m_steps;
     std::size_t m_next = 0;
     QMessageBox* m_answering = nullptr;
+    QAbstractButton* m_yes = nullptr; // the question's Yes, until it is clicked
 };
 
 class InputDuringTransfer : public ::testing::Test {
@@ -229,6 +237,59 @@ TEST_F(InputDuringTransfer, CancelDuringAPutClosesItsDataConnectionAtOnce)
     EXPECT_TRUE(tw.window->traceBox().text().contains(label("MSG_TransferCancelled")));
     EXPECT_EQ(user.otherBoxes, QStringList()) << "no other box";
     EXPECT_TRUE(tw.client.isOpen()) << "a cancel leaves the session";
+}
+
+// The question stays up while the put's file arrives whole, under its temporary name, and the call ends; Yes comes
+// after that, too late to stop the file: it takes its name, and the session goes on, with no FTP error (the cancel
+// broke off a control connection the ended call no longer used, and the next call logs in again).
+TEST_F(InputDuringTransfer, CancelAnsweredAfterThePutEndedKeepsTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QByteArray older = "the terminal's older file";
+    ASSERT_TRUE(tw.ftp->putLocal(QStringLiteral("\\SWAP\\APPLI.ADF"), older));
+    constexpr int kShortFile = 3 * kTerminalRate; // 3 s
+    folder = QString::fromStdString(jvztest::makeScratchDir("putfrom")) + u'/';
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + QStringLiteral("APPLI.ADF")).toStdString(),
+                                        fileBytes(kShortFile, 3).toStdString()));
+    ASSERT_TRUE(
+        jvztest::writeFileBytes((folder + QStringLiteral("LOAD.M40")).toStdString(), "-eSWAP\r\nAPPLI.ADF\r\n"));
+    ASSERT_NO_FATAL_FAILURE(tw.openLocal(folder, QStringLiteral("*.M40")));
+    ASSERT_TRUE(jvztest::waitUntil([&] { return jvztest::rowsOf(tw.listView1).contains(QStringLiteral("LOAD.M40")); }));
+    ASSERT_NO_FATAL_FAILURE(tw.chooseLocalRows({QStringLiteral("LOAD.M40")}));
+    const QStringList swapBefore = QDir(tw.ftp->localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files);
+    const qsizetype sentBefore = tw.ftp->commands().size();
+
+    // The whole file under a temporary name on the terminal, then half a second for its final reply.
+    qint64 wholeAt = -1;
+    const auto arrivedWhole = [&] {
+        const QDir swap(tw.ftp->localPath(QStringLiteral("\\SWAP")));
+        for (const QFileInfo& f : swap.entryInfoList(QDir::Files))
+            if (f.fileName().startsWith(QLatin1String("TMP")) && f.size() == kShortFile && wholeAt < 0)
+                wholeAt = clock.elapsed();
+        return wholeAt >= 0 && clock.elapsed() - wholeAt >= 500;
+    };
+    QueuedUser user(clock);
+    user.answerWhen = arrivedWhole;
+    user.then([] { return shownCancel() != nullptr; }, [&] { startedAt = clock.elapsed(); });
+    user.then([&] { return shownCancel() && clock.elapsed() - startedAt >= 500; },
+              [&] {
+                  clickedAt = clock.elapsed();
+                  jvztest::queueClick(shownCancel());
+              });
+    jvztest::queueKey(tw.listView1, Qt::Key_F2);
+    runUntilIdle(user);
+
+    std::printf("[ figure ] put answered after its end: the file whole on the terminal %lld ms after the click, Yes "
+                "%lld ms after that\n",
+                static_cast<long long>(wholeAt - clickedAt), static_cast<long long>(user.answeredAt - wholeAt));
+    ASSERT_GE(user.answeredAt, 0);
+    EXPECT_EQ(user.otherBoxes, QStringList()) << "no FTP error";
+    EXPECT_TRUE(tw.client.isOpen()) << "the session goes on";
+    EXPECT_EQ(tw.ftp->readLocal(QStringLiteral("\\SWAP\\APPLI.ADF")), fileBytes(kShortFile, 3));
+    EXPECT_EQ(QDir(tw.ftp->localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files), swapBefore)
+        << "a temporary file left: " << tw.commandsFrom(sentBefore).join(" | ").toStdString();
+    // The terminal list is read again on the session kept.
+    EXPECT_TRUE(jvztest::waitUntil([&] { return jvztest::rowsOf(tw.listView2).contains(QStringLiteral("DIAG.DIA")); }));
 }
 
 // Ctrl+F2 in the terminal list fetches DIAG.DIA over an older local copy; Cancel, answered Yes, closes the fetch's
