@@ -263,9 +263,9 @@ int main(int argc, char* argv[])
         QByteArray trace;
         for (int line = 0; trace.size() < (2 << 20); ++line)
             trace += QStringLiteral("%1 demo terminal trace line\r\n").arg(line, 6, 10, QLatin1Char('0')).toLatin1();
-        if (!ftp.putLocal(QStringLiteral("\\HOST\\TRACE.LOG"), trace))
+        if (!ftp.putLocal(QStringLiteral("\\SWAP\\TRACE.LOG"), trace))
             return fail(QStringLiteral("cannot write the long trace"));
-        say(QStringLiteral("slow: %1 bytes a second; \\HOST\\TRACE.LOG holds %2 bytes")
+        say(QStringLiteral("slow: %1 bytes a second; \\SWAP\\TRACE.LOG holds %2 bytes")
                 .arg(slowRate)
                 .arg(trace.size()));
     }
