@@ -32,6 +32,7 @@ public:
         m_thread = std::thread([this] {
             int last = -1;
             while (!m_stop.load()) {
+                const qint64 started = m_clock.elapsed();
                 const int open = countOpen();
                 const qint64 at = m_clock.elapsed(); // after the read: a change is never dated before it happened
                 if (open != last) {
@@ -39,7 +40,7 @@ public:
                     m_changes.emplace_back(at, open);
                     last = open;
                 }
-                m_readAt.store(at);
+                m_readStartedAt.store(started);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
@@ -52,8 +53,8 @@ public:
     DataConnectionWatch(const DataConnectionWatch&) = delete;
     DataConnectionWatch& operator=(const DataConnectionWatch&) = delete;
 
-    // Whether the table was read at ms or later: what it says of the time before ms is known.
-    bool readSince(qint64 ms) const { return m_readAt.load() >= ms; }
+    // Whether a read of the table started at ms or later: what it says of the time before ms is known.
+    bool readSince(qint64 ms) const { return m_readStartedAt.load() >= ms; }
 
     // How many were open at ms (of the clock).
     int openAt(qint64 ms) const
@@ -146,7 +147,7 @@ private:
     const quint16 m_sessionPort;
     mutable std::mutex m_mutex;
     std::vector<std::pair<qint64, int>> m_changes;
-    std::atomic<qint64> m_readAt{-1};
+    std::atomic<qint64> m_readStartedAt{-1};
     std::atomic<bool> m_stop{false};
     std::thread m_thread; // last: it starts once the members above exist
 };
