@@ -4,7 +4,8 @@
 // file still goes:
 // - Cancel in the copy window during a put and during a fetch (Ctrl+F2 in the terminal list): the question comes at
 //   once, and its Yes closes the data connection within 200 ms, as the system sees it; the terminal's older file,
-//   or the older local file, is whole afterwards.
+//   or the older local file, is whole afterwards. A Yes that comes only once the put's file has ended leaves the
+//   session going, with no FTP error.
 // - Ctrl+Q and the close box during a fetch: the refusal is in the status bar at once, in the window's language; a
 //   double click on the terminal list's file meanwhile starts nothing; the fetch goes on to its end.
 
