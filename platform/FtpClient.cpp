@@ -215,6 +215,10 @@ uint32_t CurlFtpClient::call(const std::function<uint32_t(Impl&)>& job)
         if (result == FtpError::OperationCancelled)
             result = d.finish(FtpError::ConnectionAborted);
     }
+    // A cancel raised once the call's work was over (a question answered after the file ended) broke off the idle
+    // control connection: the next call logs in again, as after a cancel that ended its call.
+    if (d.session.cancel.load() && result != FtpError::OperationCancelled && d.session.stage == Impl::Stage::Open)
+        d.session.mayReconnect = true;
     m_snapshot = {d.session.stage == Impl::Stage::Open, d.session.currentDirectory, d.session.replies.lastResponse,
                   d.lastError, d.putSentData};
     m_calling = false;

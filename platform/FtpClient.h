@@ -100,10 +100,10 @@ int fetchTotalSeconds(const FtpTimeouts& timeouts, const FetchBound& bound);
 bool fetchCapFollowsSize(const FtpTimeouts& timeouts, const FetchBound& bound);
 
 // The FTP session with the terminal (the terminal is the server). Calls return 0 or an error number of
-// FtpError to the code that made them; on a thread with an event loop they serve its events meanwhile, so a
-// call made from the window's thread leaves the window live (see CurlFtpClient). Remote names and paths are the
-// terminal's bytes and are sent exactly as given (CWD \SWAP\); names without a folder are relative to the current
-// directory.
+// FtpError to the code that made them; on a thread with an event loop they serve its events meanwhile, the user's
+// keys and clicks too, so a call made from the window's thread leaves the window live (see CurlFtpClient). Remote
+// names and paths are the terminal's bytes and are sent exactly as given (CWD \SWAP\); names without a folder are
+// relative to the current directory.
 class FtpClient {
 public:
     virtual ~FtpClient() = default;
@@ -179,9 +179,10 @@ private:
 // The client on libcurl: one easy handle, and so one control connection, kept for the whole session.
 // Gets are written through the writer (the standard atomic writer when none is given).
 // A worker thread of the client owns the handle and runs every call; the calling thread waits for the result,
-// serving its pending events every 10 ms when it has an event loop (the window repaints, timers run, the copy
-// window's Cancel works). Nothing re-enters: a call made while another runs (from one of those events) is
-// refused with TransferInProgress; close() meanwhile cancels the running call and ends the session after it.
+// serving its pending events every 10 ms when it has an event loop (the window repaints, timers run, keys and
+// clicks are taken: the copy window's Cancel works). Nothing re-enters: a call made while another runs (from one
+// of those events) is refused with TransferInProgress; close() meanwhile cancels the running call and ends the
+// session after it.
 class CurlFtpClient final : public FtpClient {
 public:
     explicit CurlFtpClient(FtpTimeouts timeouts = {}, FileWriter* writer = nullptr);

@@ -1,5 +1,6 @@
 #include "platform/NestedWait.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -9,11 +10,6 @@
 
 namespace jvz {
 
-void serveEvents()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 namespace {
 
 // The longest the window goes unserved in a wait that holds input: well inside the 50 ms a window may take.
@@ -21,13 +17,35 @@ constexpr std::chrono::milliseconds kHoldSlice{5};
 
 thread_local int t_inputHolds = 0;
 
+// What a wait serves: everything it is asked to, but the user's input while a hold runs on this thread.
+QEventLoop::ProcessEventsFlags served(QEventLoop::ProcessEventsFlags flags)
+{
+    return t_inputHolds > 0 ? flags | QEventLoop::ExcludeUserInputEvents : flags;
+}
+
+// One hold on this thread, from its start to its end. The outermost one's end wakes the thread's dispatcher:
+// the keys and clicks it left in the window-system queue are taken in the loop's next pass. Qt's default
+// (GLib) dispatcher looks at that queue only after a wake-up, which the queued input's own wake-up was, and
+// the hold's passes spent it; without this one, the input would wait for whatever wakes the loop next.
+class Hold {
+public:
+    Hold() { ++t_inputHolds; }
+    ~Hold()
+    {
+        if (--t_inputHolds > 0)
+            return;
+        if (QAbstractEventDispatcher* dispatcher = QThread::currentThread()->eventDispatcher())
+            dispatcher->wakeUp();
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+};
+
 } // namespace
 
-void serveEventsHoldingInput()
+void serveEvents()
 {
-    ++t_inputHolds;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    --t_inputHolds;
+    QCoreApplication::processEvents(served(QEventLoop::AllEvents));
 }
 
 bool inputHeld()
@@ -38,6 +56,7 @@ bool inputHeld()
 bool holdInputFor(std::chrono::milliseconds total, int wakeFd, const std::function<bool()>& done)
 {
     const bool serve = QCoreApplication::instance() && QThread::currentThread()->eventDispatcher();
+    const Hold hold;
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -51,7 +70,7 @@ bool holdInputFor(std::chrono::milliseconds total, int wakeFd, const std::functi
         if (::poll(&p, wakeFd >= 0 ? 1 : 0, slice) > 0)
             return true;
         if (serve)
-            serveEventsHoldingInput();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 
@@ -109,11 +128,11 @@ bool NestedWait::run()
     if (m_kind == WaitKind::NestedLoop) {
         QEventLoop loop;
         m_loop = &loop;
-        loop.exec();
+        loop.exec(served(QEventLoop::AllEvents));
         m_loop = nullptr;
     } else {
         while (!m_ended)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QCoreApplication::processEvents(served(QEventLoop::WaitForMoreEvents));
     }
     m_bound.stop();
     m_poll.stop();

@@ -16,7 +16,8 @@ FtpSession::FtpSession(SessionWindow& window, SessionProgramState state, FtpClie
       m_status(window, state.batch), m_wininet(state.link, ftp, notifier, state.batch, ftpPort)
 {
     setObjectName(QStringLiteral("FtpSession"));
-    // An FTP call lets the window repaint and take input; its commands wait for the call's end.
+    // An FTP call lets the window repaint and take the user's keys and clicks (the copy window's Cancel); the window
+    // is busy meanwhile, so its commands are refused, and a quit says why, until the call's end.
     m_ftp.setCallObserver([this](bool running) {
         emit ftpCallRunning(running);
         if (!running)

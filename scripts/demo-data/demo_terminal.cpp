@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -240,6 +241,10 @@ int main(int argc, char* argv[])
     phonebook.close();
 
     jvztest::FtpServerFixture::Options options;
+    // JVZ_DEMO_SLOW=N: the terminal's data connections move at most N bytes a second, both ways, as a slow link's do,
+    // so a Cancel or a quit can be tried in the middle of a file.
+    const int slowRate = qEnvironmentVariableIntValue("JVZ_DEMO_SLOW");
+    options.dataBytesPerSecond = std::max(0, slowRate);
     options.host = kTerminal.toString();
     options.port = 21;
     options.maxSeconds = seconds;
@@ -253,6 +258,17 @@ int main(int argc, char* argv[])
     const QString tree = args.size() > 4 ? args.at(4) : QString();
     if (!tree.isEmpty() && !serveTree(tree, ftp))
         return fail(QStringLiteral("cannot serve the terminal tree %1").arg(tree));
+    if (!tree.isEmpty() && slowRate > 0) {
+        // A long trace to fetch, which takes minutes at such a rate.
+        QByteArray trace;
+        for (int line = 0; trace.size() < (2 << 20); ++line)
+            trace += QStringLiteral("%1 demo terminal trace line\r\n").arg(line, 6, 10, QLatin1Char('0')).toLatin1();
+        if (!ftp.putLocal(QStringLiteral("\\SWAP\\TRACE.LOG"), trace))
+            return fail(QStringLiteral("cannot write the long trace"));
+        say(QStringLiteral("slow: %1 bytes a second; \\SWAP\\TRACE.LOG holds %2 bytes")
+                .arg(slowRate)
+                .arg(trace.size()));
+    }
     std::printf("demo terminal: port %s, FTP on %s:21\nready\n", qPrintable(pty), qPrintable(kTerminal.toString()));
     std::fflush(stdout);
 

@@ -122,7 +122,7 @@ public:
         world.realTransport = &transport;
         world.realClock = &clock;
         world.realRunner = &processes;
-        world.realDialUp = &dialer;
+        world.realDialUp = dialUp ? dialUp : &dialer;
         window = &world.build();
         window->resize(1100, 700);
         window->show();
@@ -149,6 +149,7 @@ public:
     jvz::RuntimeTimings timings;
     jvz::PosixProcessRunner processes;
     jvz::PppDialer dialer{processes, jvz::GetAppDataDir(), timings.ppp};
+    jvz::DialUpLink* dialUp = nullptr; // set before start: the link the window dials through (null: the dialer)
     jvz::CurlFtpClient client{timings.ftp};
     jvz::SteadyClock clock;
     jvz::TcpSessionTransport transport;

@@ -10,6 +10,7 @@
 #include "FtpServerFixture.h"
 #include "HostileBounds.h"
 #include "Paths.h"
+#include "QueuedInput.h"
 #include "RowName.h"
 #include "ScriptedTerminalPeer.h"
 #include "TestEnv.h"
@@ -699,9 +700,12 @@ TEST_F(SlowTerminalWindow, WindowStaysLiveAndCancelEndsTheFileUnderWay)
         closeRefused = !window.close();
         QPushButton* cancel = copyWindowCancel();
         ASSERT_NE(cancel, nullptr);
-        QTest::mouseClick(cancel, Qt::LeftButton); // asks, and the notifier answers Yes
-        answeredAt = ticks->elapsed();
-        ticks->forgetLastTick();
+        // Asks, and the notifier answers Yes; the click is taken in the wait's next pass.
+        QObject::connect(cancel, &QPushButton::clicked, [&] {
+            answeredAt = ticks->elapsed();
+            ticks->forgetLastTick();
+        });
+        jvztest::queueClick(cancel);
     });
     ticks.emplace();
     repaint.start(200);
@@ -771,7 +775,7 @@ TEST_F(SlowTerminalWindow, CopyWindowAnimatesWhileTheFileIsInFlight)
         const QString shot = jvztest::binDir() + QStringLiteral("/../screenshots/copy_window_mid_transfer.png");
         QDir().mkpath(QFileInfo(shot).absolutePath());
         EXPECT_TRUE(anim->window()->grab().save(shot));
-        QTest::mouseClick(copyWindowCancel(), Qt::LeftButton); // asks, and the notifier answers Yes
+        jvztest::queueClick(copyWindowCancel()); // asks, and the notifier answers Yes
     });
     QElapsedTimer fetch;
     fetch.start();
@@ -843,8 +847,9 @@ TEST_F(SlowTerminalWindow, CancelledPutLeavesTheTerminalsOldFileWhole)
         QTimer::singleShot(1500, [&] {
             QPushButton* cancel = copyWindowCancel();
             ASSERT_NE(cancel, nullptr);
-            QTest::mouseClick(cancel, Qt::LeftButton); // asks, and the notifier answers Yes
-            answeredAt = sincePress.elapsed();
+            // Asks, and the notifier answers Yes; the click is taken in the wait's next pass.
+            QObject::connect(cancel, &QPushButton::clicked, [&] { answeredAt = sincePress.elapsed(); });
+            jvztest::queueClick(cancel);
         });
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {

@@ -1,7 +1,9 @@
 // A quit asked while a transfer runs, on the window as the program assembles it, against a terminal whose data
 // crawls: the close is refused, as before, and the status bar says why in the window's language; the transfer
-// goes on to its end, and the quit asked after it is asked and done. Every road to the quit says the same.
+// goes on to its end, and the quit asked after it is asked and done. Every road to the quit says the same, at once:
+// the close box and Ctrl+Q come through Qt's window-system queue, as a display's do.
 
+#include "QueuedInput.h"
 #include "RowName.h"
 #include "TerminalWindow.h"
 
@@ -66,6 +68,7 @@ struct AtRefusal {
     QString shown;   // its text as the bar shows it
     bool shownVisible = false;
     size_t boxes = 0;
+    qint64 refusedAfterMs = -1; // from the quit asked to the refusal read
 };
 
 TEST_P(QuitDuringTransfer, TheRefusalIsShownAndTheQuitWorksAfterTheTransfer)
@@ -84,24 +87,18 @@ TEST_P(QuitDuringTransfer, TheRefusalIsShownAndTheQuitWorksAfterTheTransfer)
     ASSERT_TRUE(window.controls().action(Command::Upload)->isEnabled());
 
     AtRefusal at;
-    QTimer::singleShot(kQuitAtMs, &window, [&] {
-        at.boxes = tw.world.notifier.shown.size();
-        switch (row.road) {
-        case Road::CloseBox:
-            at.closed = window.close();
-            break;
-        case Road::CtrlQ: {
-            // The copy progress is the active window then, its Cancel the focused widget.
-            QWidget* focused = QApplication::focusWidget();
-            QTest::keyClick(focused ? focused : &window, Qt::Key_Q, Qt::ControlModifier);
-            at.closed = !window.isVisible();
-            break;
-        }
-        case Road::MenuItem:
-            window.controls().action(Command::Quit)->trigger();
-            at.closed = !window.isVisible();
-            break;
-        }
+    bool read = false;
+    QElapsedTimer sinceAsked;
+    // What the window shows once the quit asked was taken (at once for the menu item, the queue's input in the
+    // wait's next pass), or half a second after it.
+    QTimer readBack;
+    QObject::connect(&readBack, &QTimer::timeout, &window, [&] {
+        if (read || (window.controls().statusBar2->currentMessage() != row.refusal && sinceAsked.elapsed() < 500))
+            return;
+        read = true;
+        readBack.stop();
+        at.refusedAfterMs = sinceAsked.elapsed();
+        at.closed = !window.isVisible();
         at.busy = window.commands().isBusy();
         at.visible = window.isVisible();
         at.message = window.controls().statusBar2->currentMessage();
@@ -113,11 +110,32 @@ TEST_P(QuitDuringTransfer, TheRefusalIsShownAndTheQuitWorksAfterTheTransfer)
         QTest::qWait(50); // the message laid out before the grab
         EXPECT_TRUE(window.grab().save(jvztest::screenshotFolder() + u'/' + shot));
     });
+    QTimer::singleShot(kQuitAtMs, &window, [&] {
+        at.boxes = tw.world.notifier.shown.size();
+        sinceAsked.start();
+        readBack.start(5);
+        switch (row.road) {
+        case Road::CloseBox: // the window manager's close, through the window-system queue
+            jvztest::queueCloseBox(&window);
+            break;
+        case Road::CtrlQ: {
+            // The copy progress is the active window then, its Cancel the focused widget.
+            QWidget* focused = QApplication::focusWidget();
+            jvztest::queueKey(focused ? focused : &window, Qt::Key_Q, QString(), Qt::ControlModifier);
+            break;
+        }
+        case Road::MenuItem:
+            window.controls().action(Command::Quit)->trigger();
+            break;
+        }
+    });
     QElapsedTimer transfer;
     transfer.start();
     window.controls().action(Command::Upload)->trigger();
     const qint64 transferMs = transfer.elapsed();
 
+    EXPECT_TRUE(read) << "the window was not read back during the transfer";
+    EXPECT_LT(at.refusedAfterMs, jvztest::timeBoundMs(200)) << "the refusal came late";
     EXPECT_FALSE(at.closed) << "a quit is refused while the transfer runs";
     EXPECT_TRUE(at.busy);
     EXPECT_TRUE(at.visible);
@@ -130,8 +148,9 @@ TEST_P(QuitDuringTransfer, TheRefusalIsShownAndTheQuitWorksAfterTheTransfer)
     EXPECT_GE(transferMs, kQuitAtMs);
     EXPECT_EQ(jvztest::readFileBytes((folder + QStringLiteral("DIAG.DIA")).toStdString()), diag.toStdString());
     EXPECT_TRUE(jvztest::waitUntil([&] { return !window.commands().isBusy(); }, jvztest::kTerminalBoundMs));
-    std::printf("%s: transfer %lld ms, quit refused at %d ms with \"%s\"\n", row.what,
-                static_cast<long long>(transferMs), kQuitAtMs, at.message.toUtf8().constData());
+    std::printf("%s: transfer %lld ms, quit asked at %d ms, refused %lld ms later with \"%s\"\n", row.what,
+                static_cast<long long>(transferMs), kQuitAtMs, static_cast<long long>(at.refusedAfterMs),
+                at.message.toUtf8().constData());
 
     // Now the quit is asked, and Yes ends the run.
     const size_t before = tw.world.notifier.shown.size();
