@@ -10,14 +10,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
-#include <deque>
-#include <fcntl.h>
-#include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -72,46 +67,8 @@ using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 // How often the worker looks at the cancel flag and the bounds while libcurl waits on its sockets.
 constexpr int WorkerPollMs = 25;
-// How long the reply to a put whose data connection the terminal broke is waited for, once libcurl gave up on it.
-constexpr int BrokenPutReplyMs = 2000;
-// What is read of that reply at most.
-constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
 
 } // namespace
-
-// Whether a transfer keeps the floor rate: at every moment from one window after its start on, the bytes of the
-// last window must reach floor x window.
-class RateFloor {
-public:
-    RateFloor(int floorBytesPerSecond, int windowSeconds)
-        : m_floor(std::max(0, floorBytesPerSecond)), m_windowMs(qint64(std::max(0, windowSeconds)) * 1000)
-    {
-    }
-
-    bool tooSlow(qint64 nowMs, qint64 moved)
-    {
-        if (m_floor == 0 || m_windowMs == 0)
-            return false;
-        if (m_samples.empty() || nowMs - m_samples.back().atMs >= SampleMs)
-            m_samples.push_back({nowMs, moved});
-        // Keep the newest sample at or before the window's start, and those after it.
-        while (m_samples.size() >= 2 && m_samples[1].atMs <= nowMs - m_windowMs)
-            m_samples.pop_front();
-        if (m_samples.front().atMs > nowMs - m_windowMs)
-            return false; // less than one window seen
-        return moved - m_samples.front().moved < qint64(m_floor) * m_windowMs / 1000;
-    }
-
-private:
-    static constexpr qint64 SampleMs = 100;
-    struct Sample {
-        qint64 atMs;
-        qint64 moved;
-    };
-    qint64 m_floor;
-    qint64 m_windowMs;
-    std::deque<Sample> m_samples;
-};
 
 void FtpCurlSession::release()
 {
@@ -203,119 +160,6 @@ bool FtpCurlSession::acceptDataSocket(curl_socket_t socket)
     return false;
 }
 
-// libcurl hands us the data connection it accepted from the terminal here, and nowhere else, and closes it
-// without telling us: a put keeps a number of its own on the socket, so the connection stays in view until the
-// call ends, and only our shutdown tells the terminal the file ends.
-void FtpCurlSession::keepPutData(curl_socket_t socket)
-{
-    closePutData();
-    putData = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
-    if (putData < 0)
-        qCWarning(lcTransfer) << "the put's data connection cannot be watched:" << std::strerror(errno);
-}
-
-void FtpCurlSession::closePutData()
-{
-    if (putData >= 0)
-        ::close(putData);
-    putData = -1;
-    putDataEnded = false;
-    putDataShut = false;
-    putFinQueued = false;
-}
-
-// All of the put's data is with libcurl (it read the end, or the terminal broke the connection): from now on
-// the terminal's taking what our system holds and its final reply are judged (putEndOverdue). Once libcurl
-// has also written it all to the system, our side is shut down, so the terminal sees the end of the file at
-// once: libcurl's own close no longer ends the connection while our number holds it.
-void FtpCurlSession::endPutData()
-{
-    if (!putDataEnded) {
-        putDataEnded = true;
-        // That wait counts from the terminal's last sign of life before it (for an empty file, the opening of
-        // the data connection), then only from the bytes it takes.
-        noteActivity();
-        lastTakenMs = std::max(lastTakenMs, lastActivityMs);
-    }
-    if (putData < 0 || putDataShut)
-        return;
-    curl_off_t written = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &written) != CURLE_OK || qint64(written) < moved)
-        return; // libcurl still holds some: shut down at its next turn, not under its writes
-    putDataShut = true;
-    putFinQueued = ::shutdown(putData, SHUT_WR) == 0;
-}
-
-// The bytes of the data connection the terminal has not acknowledged yet: still in our system, unsent or on the
-// way. -1 when there is no connection to look at.
-qint64 FtpCurlSession::unacknowledgedBytes()
-{
-    if (putData < 0)
-        return -1;
-    int queued = 0;
-    if (::ioctl(putData, SIOCOUTQ, &queued) != 0 || queued < 0)
-        return -1;
-    return std::max<qint64>(0, qint64(queued) - (putFinQueued ? 1 : 0));
-}
-
-// What the bounds judge a call by: a get's or a listing's bytes as they arrive; a put's once the terminal has
-// acknowledged them, so that what the system buffered for a slow terminal does not count as taken.
-qint64 FtpCurlSession::takenSoFar()
-{
-    if (!source)
-        return moved;
-    const qint64 queued = unacknowledgedBytes();
-    if (queued < 0)
-        return moved;
-    curl_off_t written = 0;
-    if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &written) != CURLE_OK)
-        return moved;
-    return std::max<qint64>(0, qint64(written) - queued);
-}
-
-// The reply the terminal sends on the control connection after it broke a put off ("552 ..."), read before
-// libcurl closes that connection without reading it. Bounded in time and size; a cancel shuts the socket down.
-void FtpCurlSession::readReplyBeforeClose(curl_socket_t socket)
-{
-    QElapsedTimer clock;
-    clock.start();
-    QByteArray pending;
-    while (clock.elapsed() < BrokenPutReplyMs && pending.size() < MaxBrokenPutReplyBytes) {
-        pollfd watched{socket, POLLIN, 0};
-        if (::poll(&watched, 1, int(std::max<qint64>(1, BrokenPutReplyMs - clock.elapsed()))) <= 0)
-            break;
-        char chunk[4096];
-        const ssize_t got = ::recv(socket, chunk, sizeof(chunk), MSG_DONTWAIT);
-        if (got <= 0)
-            break;
-        pending.append(chunk, qsizetype(got));
-        qsizetype end = -1;
-        while ((end = pending.indexOf('\n')) >= 0) {
-            replies.onReplyLine(pending.left(end + 1));
-            pending.remove(0, end + 1);
-            if (replies.openReplyCode == 0 && ftpReplyCode(replies.lastResponse) >= 400) {
-                putReplyRecovered = true;
-                qCInfo(lcTransfer) << "reply to the broken put:" << replies.lastResponse;
-                return;
-            }
-        }
-    }
-    qCWarning(lcTransfer) << "no reply to the broken put within" << BrokenPutReplyMs << "ms";
-}
-
-// Whether the terminal has ended the put's data connection (reset it, or closed its side): nothing more will
-// arrive, so the put ends now and its final reply says why.
-bool FtpCurlSession::dataConnectionBroken()
-{
-    if (putData < 0 || putDataShut)
-        return false;
-    tcp_info info{};
-    socklen_t length = sizeof(info);
-    if (::getsockopt(putData, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return false;
-    return info.tcpi_state != TCP_ESTABLISHED;
-}
-
 // The time of the call's last sign of life from the terminal (a byte taken, a reply line) follows what is seen
 // now. Returns what the terminal has taken so far.
 qint64 FtpCurlSession::noteActivity()
@@ -335,27 +179,6 @@ qint64 FtpCurlSession::noteActivity()
 qint64 FtpCurlSession::stallMs() const
 {
     return qint64(std::max(1, timeouts.stallSeconds)) * 1000;
-}
-
-// Once a put's data is all with libcurl, libcurl waits for the final reply inside one call, and only the
-// transfer-info callback (about once a second) and the reply lines reach us. The terminal must go on taking
-// what our system still holds, at the floor, and answer within the stall bound of the last byte it took; reply
-// lines alone do not keep that wait alive.
-bool FtpCurlSession::putEndOverdue()
-{
-    const qint64 taken = noteActivity();
-    const qint64 now = callClock.elapsed();
-    if (now - lastTakenMs >= stallMs()) {
-        qCWarning(lcTransfer) << "no final reply to the put" << now - lastTakenMs
-                              << "ms after the terminal last took data";
-        return true;
-    }
-    if (callFloor && taken < expectedBytes && callFloor->tooSlow(now, taken)) {
-        qCWarning(lcTransfer) << "the terminal takes the put's end below" << timeouts.floorBytesPerSecond
-                              << "B/s:" << taken << "bytes in" << now << "ms";
-        return true;
-    }
-    return false;
 }
 
 // From the calling thread: the running call's connections end, whatever libcurl is waiting for. Under the

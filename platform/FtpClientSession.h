@@ -8,6 +8,7 @@
 #include <QList>
 #include <atomic>
 #include <curl/curl.h>
+#include <deque>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -17,7 +18,40 @@ class QFile;
 namespace jvz {
 
 class FileReplacement;
-class RateFloor;
+
+// Whether a transfer keeps the floor rate: at every moment from one window after its start on, the bytes of the
+// last window must reach floor x window.
+class RateFloor {
+public:
+    RateFloor(int floorBytesPerSecond, int windowSeconds)
+        : m_floor(std::max(0, floorBytesPerSecond)), m_windowMs(qint64(std::max(0, windowSeconds)) * 1000)
+    {
+    }
+
+    bool tooSlow(qint64 nowMs, qint64 moved)
+    {
+        if (m_floor == 0 || m_windowMs == 0)
+            return false;
+        if (m_samples.empty() || nowMs - m_samples.back().atMs >= SampleMs)
+            m_samples.push_back({nowMs, moved});
+        // Keep the newest sample at or before the window's start, and those after it.
+        while (m_samples.size() >= 2 && m_samples[1].atMs <= nowMs - m_windowMs)
+            m_samples.pop_front();
+        if (m_samples.front().atMs > nowMs - m_windowMs)
+            return false; // less than one window seen
+        return moved - m_samples.front().moved < qint64(m_floor) * m_windowMs / 1000;
+    }
+
+private:
+    static constexpr qint64 SampleMs = 100;
+    struct Sample {
+        qint64 atMs;
+        qint64 moved;
+    };
+    qint64 m_floor;
+    qint64 m_windowMs;
+    std::deque<Sample> m_samples;
+};
 
 // The curl session: the easy handle and the multi handle that drives it, the sockets libcurl opens through
 // us, and one call driven to its end under its bounds. The worker owns it; only cancel and breakOff() are for
