@@ -151,6 +151,19 @@ protected:
     }
 
     // Once the copy window has stood kActAtMs: the user clicks its Cancel, and the question is answered Yes.
+    // A catalogue list that puts one file, APPLI.ADF with these bytes, into \SWAP\, chosen in the local list.
+    void chooseALoadOf(const QByteArray& bytes)
+    {
+        folder = QString::fromStdString(jvztest::makeScratchDir("putfrom")) + u'/';
+        ASSERT_TRUE(jvztest::writeFileBytes((folder + QStringLiteral("APPLI.ADF")).toStdString(), bytes.toStdString()));
+        ASSERT_TRUE(
+            jvztest::writeFileBytes((folder + QStringLiteral("LOAD.M40")).toStdString(), "-eSWAP\r\nAPPLI.ADF\r\n"));
+        ASSERT_NO_FATAL_FAILURE(tw.openLocal(folder, QStringLiteral("*.M40")));
+        ASSERT_TRUE(
+            jvztest::waitUntil([&] { return jvztest::rowsOf(tw.listView1).contains(QStringLiteral("LOAD.M40")); }));
+        ASSERT_NO_FATAL_FAILURE(tw.chooseLocalRows({QStringLiteral("LOAD.M40")}));
+    }
+
     void cancelInTheCopyWindow(QueuedUser& user)
     {
         user.then([&] { return startedAt >= 0 && shownCancel() && clock.elapsed() - startedAt >= kActAtMs; },
@@ -206,14 +219,7 @@ TEST_F(InputDuringTransfer, CancelDuringAPutClosesItsDataConnectionAtOnce)
     ASSERT_NO_FATAL_FAILURE(start());
     const QByteArray older = "the terminal's older file";
     ASSERT_TRUE(tw.ftp->putLocal(QStringLiteral("\\SWAP\\APPLI.ADF"), older));
-    folder = QString::fromStdString(jvztest::makeScratchDir("putfrom")) + u'/';
-    ASSERT_TRUE(jvztest::writeFileBytes((folder + QStringLiteral("APPLI.ADF")).toStdString(),
-                                        fileBytes(kFileBytes, 2).toStdString()));
-    ASSERT_TRUE(
-        jvztest::writeFileBytes((folder + QStringLiteral("LOAD.M40")).toStdString(), "-eSWAP\r\nAPPLI.ADF\r\n"));
-    ASSERT_NO_FATAL_FAILURE(tw.openLocal(folder, QStringLiteral("*.M40")));
-    ASSERT_TRUE(jvztest::waitUntil([&] { return jvztest::rowsOf(tw.listView1).contains(QStringLiteral("LOAD.M40")); }));
-    ASSERT_NO_FATAL_FAILURE(tw.chooseLocalRows({QStringLiteral("LOAD.M40")}));
+    ASSERT_NO_FATAL_FAILURE(chooseALoadOf(fileBytes(kFileBytes, 2)));
     ASSERT_TRUE(tw.window->controls().action(Command::Download)->isEnabled());
     const QStringList swapBefore = QDir(tw.ftp->localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files);
 
@@ -249,14 +255,7 @@ TEST_F(InputDuringTransfer, CancelAnsweredAfterThePutEndedKeepsTheSession)
     const QByteArray older = "the terminal's older file";
     ASSERT_TRUE(tw.ftp->putLocal(QStringLiteral("\\SWAP\\APPLI.ADF"), older));
     constexpr int kShortFile = 3 * kTerminalRate; // 3 s
-    folder = QString::fromStdString(jvztest::makeScratchDir("putfrom")) + u'/';
-    ASSERT_TRUE(jvztest::writeFileBytes((folder + QStringLiteral("APPLI.ADF")).toStdString(),
-                                        fileBytes(kShortFile, 3).toStdString()));
-    ASSERT_TRUE(
-        jvztest::writeFileBytes((folder + QStringLiteral("LOAD.M40")).toStdString(), "-eSWAP\r\nAPPLI.ADF\r\n"));
-    ASSERT_NO_FATAL_FAILURE(tw.openLocal(folder, QStringLiteral("*.M40")));
-    ASSERT_TRUE(jvztest::waitUntil([&] { return jvztest::rowsOf(tw.listView1).contains(QStringLiteral("LOAD.M40")); }));
-    ASSERT_NO_FATAL_FAILURE(tw.chooseLocalRows({QStringLiteral("LOAD.M40")}));
+    ASSERT_NO_FATAL_FAILURE(chooseALoadOf(fileBytes(kShortFile, 3)));
     const QStringList swapBefore = QDir(tw.ftp->localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files);
     const qsizetype sentBefore = tw.ftp->commands().size();
 

@@ -57,8 +57,22 @@ enum class Wait { ServingSlices, ServeEvents, NestedServing, NestedLoop, Hold };
 struct WaitRow {
     const char* what;
     Wait wait;
-    bool holds;
+    bool holds; // on its own, outside any hold
 };
+
+// The program's waits, in both tables.
+const WaitRow kWaits[] = {
+    {"WaitServingSlices", Wait::ServingSlices, false},
+    {"ServeEventsPasses", Wait::ServeEvents, false},
+    {"NestedWaitServing", Wait::NestedServing, false},
+    {"NestedWaitNestedLoop", Wait::NestedLoop, false},
+    {"HoldInputFor", Wait::Hold, true},
+};
+
+std::string rowName(const testing::TestParamInfo<WaitRow>& row)
+{
+    return row.param.what;
+}
 
 // Waits kWaitMs the way the row says; a timer the wait serves queues the key kKeyAtMs in.
 void waitAsTheProgramDoes(Wait wait)
@@ -185,13 +199,7 @@ TEST_P(InputDuringWaits, ServingWaitsTakeTheKeyAndHoldsHaveItTakenRightAfter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, InputDuringWaits,
-                         testing::Values(WaitRow{"WaitServingSlices", Wait::ServingSlices, false},
-                                         WaitRow{"ServeEventsPasses", Wait::ServeEvents, false},
-                                         WaitRow{"NestedWaitServing", Wait::NestedServing, false},
-                                         WaitRow{"NestedWaitNestedLoop", Wait::NestedLoop, false},
-                                         WaitRow{"HoldInputFor", Wait::Hold, true}),
-                         [](const testing::TestParamInfo<WaitRow>& r) { return std::string(r.param.what); });
+INSTANTIATE_TEST_SUITE_P(Waits, InputDuringWaits, testing::ValuesIn(kWaits), rowName);
 
 // A wait that a handler served by a hold runs (a session's event handled during the dial) holds the key as the hold
 // does, whatever its kind: nothing undoes the dial's hold, and the key comes right after the hold.
@@ -227,12 +235,6 @@ TEST_P(InputDuringWaitsInsideAHold, HoldsTheKeyUntilTheHoldEnds)
     EXPECT_LT(seen.keyAt - seen.waitEndedAt, jvztest::timeBoundMs(50));
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, InputDuringWaitsInsideAHold,
-                         testing::Values(WaitRow{"WaitServingSlices", Wait::ServingSlices, true},
-                                         WaitRow{"ServeEventsPasses", Wait::ServeEvents, true},
-                                         WaitRow{"NestedWaitServing", Wait::NestedServing, true},
-                                         WaitRow{"NestedWaitNestedLoop", Wait::NestedLoop, true},
-                                         WaitRow{"HoldInputFor", Wait::Hold, true}),
-                         [](const testing::TestParamInfo<WaitRow>& r) { return std::string(r.param.what); });
+INSTANTIATE_TEST_SUITE_P(Waits, InputDuringWaitsInsideAHold, testing::ValuesIn(kWaits), rowName);
 
 } // namespace
