@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <sys/socket.h>
@@ -1505,5 +1506,106 @@ TEST_F(FtpClientTest, PutSourceThatIsNoRegularFileIsNotFound)
     ::close(feeder);
     ::close(listener);
 }
+
+} // namespace
+
+namespace {
+
+// Closing the session after a put, on every road that ends it, while the terminal never answers QUIT: the close
+// waits for that answer no longer than the stall bound (1 s), whatever the put's own wait for its final reply was
+// (its size at the floor: 3,000 bytes at 200 B/s). A terminal that answers QUIT still gets it. The terminal turns
+// silent at QUIT (and slow, for the call the close breaks into) only once the put is over.
+enum class CloseRoad { Close, OpenAgain, CloseDuringCall, Destructor };
+
+struct CloseAfterPutCase {
+    const char* what;
+    CloseRoad road;
+    bool silentAtQuit;
+};
+
+const CloseAfterPutCase kCloseAfterPutCases[] = {
+    {"close, terminal silent at QUIT", CloseRoad::Close, true},
+    {"open again, terminal silent at QUIT", CloseRoad::OpenAgain, true},
+    {"close during a call, terminal silent at QUIT", CloseRoad::CloseDuringCall, true},
+    {"destructor, terminal silent at QUIT", CloseRoad::Destructor, true},
+    {"close, terminal answers QUIT", CloseRoad::Close, false},
+    {"destructor, terminal answers QUIT", CloseRoad::Destructor, false},
+};
+
+void PrintTo(const CloseAfterPutCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+constexpr FtpTimeouts CloseBounds{3000, 1, 2, 200, 1};
+constexpr qint64 CloseStallMs = CloseBounds.stallSeconds * 1000;
+
+class FtpClientCloseAfterPut : public ::testing::TestWithParam<CloseAfterPutCase> {};
+
+TEST_P(FtpClientCloseAfterPut, EndsWithinTheStallBound)
+{
+    const CloseAfterPutCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.armedLater = true;
+    if (c.silentAtQuit)
+        options.silentAtVerbs = {"QUIT"};
+    options.dataBytesPerSecond = 2000;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(server.putLocal("\\SWAP\\SLOW.BIN", randomBytes(40000)));
+    const QString folder = scratch("closeafterput");
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/UP.BIN").toStdString(), randomBytes(3000).toStdString()));
+    auto client = std::make_unique<CurlFtpClient>(CloseBounds);
+    ASSERT_EQ(client->open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client->setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    ASSERT_EQ(client->putFile(folder + "/UP.BIN", "UP.BIN"), FtpError::None) << client->lastResponse().toStdString();
+    ASSERT_TRUE(server.arm());
+
+    QElapsedTimer timer;
+    qint64 closedMs = -1;
+    switch (c.road) {
+    case CloseRoad::Close:
+        timer.start();
+        client->close();
+        closedMs = timer.elapsed();
+        EXPECT_FALSE(client->isOpen());
+        break;
+    case CloseRoad::OpenAgain:
+        timer.start();
+        EXPECT_EQ(client->open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+        closedMs = timer.elapsed();
+        EXPECT_EQ(countOf(server.commands(), "USER jvz"), 2);
+        break;
+    case CloseRoad::CloseDuringCall: {
+        QTimer::singleShot(300, [&] {
+            timer.start();
+            client->close();
+        });
+        EXPECT_EQ(client->getFile("SLOW.BIN", folder + "/SLOW.BIN", jvz::FetchBound::unlisted()),
+                  FtpError::ConnectionAborted);
+        ASSERT_TRUE(timer.isValid()) << "the call ended before the close";
+        closedMs = timer.elapsed();
+        EXPECT_FALSE(client->isOpen());
+        break;
+    }
+    case CloseRoad::Destructor:
+        timer.start();
+        client.reset();
+        closedMs = timer.elapsed();
+        break;
+    }
+    std::printf("[ figures  ] %s: the session ended after %lld ms\n", c.what, closedMs);
+
+    EXPECT_LE(closedMs, jvztest::timeBoundMs(CloseStallMs + 1000));
+    if (c.silentAtQuit) {
+        EXPECT_TRUE(c.road == CloseRoad::CloseDuringCall || waitForServerLine(server, "#silent", 2000))
+            << "QUIT never reached the terminal";
+    } else {
+        EXPECT_TRUE(waitForServerLine(server, "QUIT", 2000)) << "QUIT was not sent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FtpClientCloseAfterPut, ::testing::ValuesIn(kCloseAfterPutCases), jvztest::RowName());
 
 } // namespace
