@@ -463,8 +463,10 @@ int FtpCurlSession::transferInfoCallback(void* user, curl_off_t, curl_off_t, cur
         return 1;
     if (!self->source)
         return 0;
-    // libcurl has written the whole file to the system: it reads no more and next closes its number.
-    if (self->expectedBytes >= 0 && qint64(uploaded) >= self->expectedBytes && self->putData >= 0)
+    // libcurl has written the whole file to the system: it reads no more and next closes its number. A data
+    // connection that could not be watched ends here too, judged from then on by what libcurl wrote.
+    if (self->expectedBytes >= 0 && qint64(uploaded) >= self->expectedBytes &&
+        (self->putData >= 0 || self->putDataAccepted))
         self->endPutData();
     if (self->putDataEnded && self->putEndOverdue()) {
         self->replyOverdue = true;
