@@ -15,6 +15,7 @@
 #include "StandInPppd.h"
 #include "TestEnv.h"
 #include "TestPty.h"
+#include "UnwatchableDataSocket.h"
 #include "WaitUntil.h"
 #include "core/MbFileIni.h"
 #include "platform/posix/SignalCleanup.h"
@@ -1668,6 +1669,59 @@ TEST_F(BatchEndToEnd, TerminalSilentAtQuitAfterALargePutHoldsTheEndNoLongerThanT
     EXPECT_LE(toResult, stallMs + 3000);
     EXPECT_GE(toHangUp, 0);
     EXPECT_LE(toHangUp, stallMs + 3000);
+}
+
+} // namespace
+
+namespace {
+
+// A put whose data connection the program cannot give a number of its own (out of descriptors, injected) to a
+// terminal that takes the file and never answers: the put ends by the stall bound after its last byte went, not
+// after libcurl's own wait for the final reply (here 3 s + 20,000 bytes at 200 B/s: 103 s), and the run ends with
+// the put's timeout.
+TEST_F(BatchEndToEnd, UnwatchedPutToATerminalThatNeverAnswersEndsByTheStallBound)
+{
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storNoFinalReply = true;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QByteArray app(20000, 'p');
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    timings.ftp.duplicateDataSocket = &jvztest::refuseDataSocketDuplicate;
+    const int refusedBefore = jvztest::g_refusedDataSocketDuplicates.load();
+    const qint64 stallMs = qint64(timings.ftp.stallSeconds) * 1000;
+    QElapsedTimer sinceStor;
+    qint64 toUnanswered = -1;
+    qint64 toEnd = -1;
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer, timings, [&] {
+        const QByteArrayList commands = ftp.commands();
+        if (!sinceStor.isValid() && commands.contains("STOR APP.SGN"))
+            sinceStor.start();
+        if (sinceStor.isValid() && toUnanswered < 0 && commands.contains("#no-final-reply"))
+            toUnanswered = sinceStor.elapsed();
+        if (toUnanswered >= 0 && toEnd < 0 && commands.lastIndexOf("#disconnect") > commands.indexOf("#no-final-reply"))
+            toEnd = sinceStor.elapsed();
+    });
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    std::cout << "[ figures  ] unwatched put of 20,000 bytes never answered: from STOR, the terminal had it all after "
+              << toUnanswered << " ms, the put was given up after " << toEnd << " ms (stall bound " << stallMs
+              << " ms); ResBatch.txt:\n"
+              << result << std::endl;
+
+    EXPECT_GT(jvztest::g_refusedDataSocketDuplicates.load(), refusedBefore) << "the duplicate was not asked for";
+    EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")), app);
+    EXPECT_EQ(result.substr(0, result.find('\r')), "-10") << result << o.err.toStdString();
+    EXPECT_NE(result.find("Error in FtpPutFile function. Error number: 12002"), std::string::npos) << result;
+    ASSERT_GE(toUnanswered, 0) << ftp.commands().join(", ").toStdString();
+    ASSERT_GE(toEnd, 0) << ftp.commands().join(", ").toStdString();
+    EXPECT_GE(toEnd - toUnanswered, stallMs - 500);
+    EXPECT_LE(toEnd, stallMs + 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
 }
 
 } // namespace
