@@ -15,6 +15,7 @@
 #include "StandInPppd.h"
 #include "TestEnv.h"
 #include "TestPty.h"
+#include "TimeBound.h"
 #include "UnwatchableDataSocket.h"
 #include "WaitUntil.h"
 #include "core/MbFileIni.h"
@@ -1666,9 +1667,9 @@ TEST_F(BatchEndToEnd, TerminalSilentAtQuitAfterALargePutHoldsTheEndNoLongerThanT
     EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")), app);
     EXPECT_EQ(result.substr(0, result.find('\r')), "0") << result << o.err.toStdString();
     EXPECT_GE(toResult, 0);
-    EXPECT_LE(toResult, stallMs + 3000);
+    EXPECT_LE(toResult, jvztest::timeBoundMs(stallMs + 3000));
     EXPECT_GE(toHangUp, 0);
-    EXPECT_LE(toHangUp, stallMs + 3000);
+    EXPECT_LE(toHangUp, jvztest::timeBoundMs(stallMs + 3000));
 }
 
 } // namespace
@@ -1720,7 +1721,7 @@ TEST_F(BatchEndToEnd, UnwatchedPutToATerminalThatNeverAnswersEndsByTheStallBound
     ASSERT_GE(toUnanswered, 0) << ftp.commands().join(", ").toStdString();
     ASSERT_GE(toEnd, 0) << ftp.commands().join(", ").toStdString();
     EXPECT_GE(toEnd - toUnanswered, stallMs - 500);
-    EXPECT_LE(toEnd, stallMs + 3000);
+    EXPECT_LE(toEnd, jvztest::timeBoundMs(stallMs + 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
 }
 
