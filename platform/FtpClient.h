@@ -74,6 +74,9 @@ struct FtpTimeouts {
     // (the program's timing table sets the connection watchdog's whole bound); zero keeps it as long as the
     // terminal does.
     int idleKeepSeconds = 0;
+    // Tests only: how a put's data connection gets the number of its own that it is watched by (null: the
+    // system's duplicate), so a test can fail it as a process out of descriptors does (-1 and errno).
+    int (*duplicateDataSocket)(int socket) = nullptr;
 };
 
 // What a get is for, which decides how much it may bring (see FtpTimeouts).

@@ -12,6 +12,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 // The end of a put: the data connection libcurl accepted from the terminal, kept in view until the call ends,
@@ -25,6 +26,9 @@ namespace {
 constexpr int BrokenPutReplyMs = 2000;
 // What is read of that reply at most.
 constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
+// The send buffer of a put's data connection that cannot be watched (the system doubles it, about 8 KB): 41 s at
+// the shipped floor, within the shipped stall bound.
+constexpr int UnwatchedSendBufferBytes = 4096;
 
 } // namespace
 
@@ -34,9 +38,15 @@ constexpr qsizetype MaxBrokenPutReplyBytes = 64 * 1024;
 void FtpCurlSession::keepPutData(curl_socket_t socket)
 {
     closePutData();
-    putData = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
-    if (putData < 0)
-        qCWarning(lcTransfer) << "the put's data connection cannot be watched:" << std::strerror(errno);
+    putData = timeouts.duplicateDataSocket ? timeouts.duplicateDataSocket(socket) : ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    if (putData >= 0)
+        return;
+    qCWarning(lcTransfer) << "the put's data connection cannot be watched:" << std::strerror(errno)
+                          << "- the put is judged by what libcurl wrote";
+    // Unwatched, the bytes our system still holds for the terminal look taken: held to a few kilobytes, a terminal
+    // at the floor takes them within the stall bound that follows libcurl's last write.
+    const int sendBuffer = UnwatchedSendBufferBytes;
+    ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer));
 }
 
 void FtpCurlSession::closePutData()
@@ -85,16 +95,15 @@ qint64 FtpCurlSession::unacknowledgedBytes()
 
 // What the bounds judge a call by: a get's or a listing's bytes as they arrive; a put's once the terminal has
 // acknowledged them, so that what the system buffered for a slow terminal does not count as taken.
+// Without a connection to look at (not taken yet, or not watched) it is what libcurl wrote.
 qint64 FtpCurlSession::takenSoFar()
 {
     if (!source)
         return moved;
-    const qint64 queued = unacknowledgedBytes();
-    if (queued < 0)
-        return moved;
     curl_off_t written = 0;
     if (curl_easy_getinfo(easy, CURLINFO_SIZE_UPLOAD_T, &written) != CURLE_OK)
         return moved;
+    const qint64 queued = std::max<qint64>(0, unacknowledgedBytes());
     return std::max<qint64>(0, qint64(written) - queued);
 }
 

@@ -72,6 +72,15 @@ constexpr int WorkerPollMs = 25;
 
 void FtpCurlSession::release()
 {
+    // libcurl sends QUIT through the connection cache's own handle, which takes its reply wait from the handle last
+    // added to the multi handle (a put's: its size at the floor). Added once more with the stall bound, the handle
+    // hands that bound on, so a terminal silent at QUIT holds the close no longer.
+    if (easy && multi) {
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(stallMs() / 1000));
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, 0L);
+        if (curl_multi_add_handle(multi, easy) == CURLM_OK)
+            curl_multi_remove_handle(multi, easy);
+    }
     if (easy)
         curl_easy_cleanup(easy);
     easy = nullptr;
@@ -454,8 +463,10 @@ int FtpCurlSession::transferInfoCallback(void* user, curl_off_t, curl_off_t, cur
         return 1;
     if (!self->source)
         return 0;
-    // libcurl has written the whole file to the system: it reads no more and next closes its number.
-    if (self->expectedBytes >= 0 && qint64(uploaded) >= self->expectedBytes && self->putData >= 0)
+    // libcurl has written the whole file to the system: it reads no more and next closes its number. A data
+    // connection that could not be watched ends here too, judged from then on by what libcurl wrote.
+    if (self->expectedBytes >= 0 && qint64(uploaded) >= self->expectedBytes &&
+        (self->putData >= 0 || self->putDataAccepted))
         self->endPutData();
     if (self->putDataEnded && self->putEndOverdue()) {
         self->replyOverdue = true;

@@ -15,6 +15,8 @@
 #include "StandInPppd.h"
 #include "TestEnv.h"
 #include "TestPty.h"
+#include "TimeBound.h"
+#include "UnwatchableDataSocket.h"
 #include "WaitUntil.h"
 #include "core/MbFileIni.h"
 #include "platform/posix/SignalCleanup.h"
@@ -1612,6 +1614,115 @@ TEST_F(BatchEndToEnd, FrameAfterTheFtpSessionWasLostOpensNoSecondSession)
         << o.err.toStdString();
     EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\A.SGN")), QByteArray(3000, 'a'));
     EXPECT_TRUE(jvztest::waitUntil([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+} // namespace
+
+namespace {
+
+// A terminal that takes the last put (200,000 bytes) and answers it, then never answers QUIT: the run still writes
+// its result and hangs the link up within the stall bound of that QUIT, not after the put's own wait for its final
+// reply (its size at the rate floor: over 1,000 s with the run's bounds).
+TEST_F(BatchEndToEnd, TerminalSilentAtQuitAfterALargePutHoldsTheEndNoLongerThanTheStallBound)
+{
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.silentAtVerbs = {"QUIT"};
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QByteArray app;
+    for (int i = 0; app.size() < 200000; ++i)
+        app += QByteArray::number(i) + ' ';
+    app.truncate(200000);
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
+    const QString resultFile = m_program.folder + QStringLiteral("/ResBatch.txt");
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    const jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    const qint64 stallMs = qint64(timings.ftp.stallSeconds) * 1000;
+    QElapsedTimer sinceQuit;
+    qint64 toResult = -1;
+    qint64 toHangUp = -1;
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer, timings, [&] {
+        if (!sinceQuit.isValid() && ftp.commands().contains("#silent"))
+            sinceQuit.start();
+        if (sinceQuit.isValid() && toResult < 0 && QFileInfo::exists(resultFile))
+            toResult = sinceQuit.elapsed();
+        if (sinceQuit.isValid() && toHangUp < 0 && m_pppd.receivedTerm())
+            toHangUp = sinceQuit.elapsed();
+    });
+    // The result is written as the run's loop ends: by the time the run is over at the latest.
+    if (toResult < 0 && sinceQuit.isValid() && QFileInfo::exists(resultFile))
+        toResult = sinceQuit.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+    if (toHangUp < 0 && sinceQuit.isValid() && m_pppd.receivedTerm())
+        toHangUp = sinceQuit.elapsed();
+    const std::string result = m_program.result();
+    std::cout << "[ figures  ] silent at QUIT after a 200,000-byte put: from QUIT, result file after " << toResult
+              << " ms, hang-up after " << toHangUp << " ms (stall bound " << stallMs << " ms); ResBatch.txt:\n"
+              << result << std::endl;
+
+    ASSERT_TRUE(sinceQuit.isValid()) << "QUIT never reached the terminal" << o.err.toStdString();
+    EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")), app);
+    EXPECT_EQ(result.substr(0, result.find('\r')), "0") << result << o.err.toStdString();
+    EXPECT_GE(toResult, 0);
+    EXPECT_LE(toResult, jvztest::timeBoundMs(stallMs + 3000));
+    EXPECT_GE(toHangUp, 0);
+    EXPECT_LE(toHangUp, jvztest::timeBoundMs(stallMs + 3000));
+}
+
+} // namespace
+
+namespace {
+
+// A put whose data connection the program cannot give a number of its own (out of descriptors, injected) to a
+// terminal that takes the file and never answers: the put ends by the stall bound after its last byte went, not
+// after libcurl's own wait for the final reply (here 3 s + 20,000 bytes at 200 B/s: 103 s), and the run ends with
+// the put's timeout.
+TEST_F(BatchEndToEnd, UnwatchedPutToATerminalThatNeverAnswersEndsByTheStallBound)
+{
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storNoFinalReply = true;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QByteArray app(20000, 'p');
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    jvz::RuntimeTimings timings = jvztest::shortProgramTimings();
+    timings.ftp.duplicateDataSocket = &jvztest::refuseDataSocketDuplicate;
+    const int refusedBefore = jvztest::g_refusedDataSocketDuplicates.load();
+    const qint64 stallMs = qint64(timings.ftp.stallSeconds) * 1000;
+    QElapsedTimer sinceStor;
+    qint64 toUnanswered = -1;
+    qint64 toEnd = -1;
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer, timings, [&] {
+        const QByteArrayList commands = ftp.commands();
+        if (!sinceStor.isValid() && commands.contains("STOR APP.SGN"))
+            sinceStor.start();
+        if (sinceStor.isValid() && toUnanswered < 0 && commands.contains("#no-final-reply"))
+            toUnanswered = sinceStor.elapsed();
+        if (toUnanswered >= 0 && toEnd < 0 && commands.lastIndexOf("#disconnect") > commands.indexOf("#no-final-reply"))
+            toEnd = sinceStor.elapsed();
+    });
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    std::cout << "[ figures  ] unwatched put of 20,000 bytes never answered: from STOR, the terminal had it all after "
+              << toUnanswered << " ms, the put was given up after " << toEnd << " ms (stall bound " << stallMs
+              << " ms); ResBatch.txt:\n"
+              << result << std::endl;
+
+    EXPECT_GT(jvztest::g_refusedDataSocketDuplicates.load(), refusedBefore) << "the duplicate was not asked for";
+    EXPECT_EQ(ftp.readLocal(QStringLiteral("\\SWAP\\APP.SGN")), app);
+    EXPECT_EQ(result.substr(0, result.find('\r')), "-10") << result << o.err.toStdString();
+    EXPECT_NE(result.find("Error in FtpPutFile function. Error number: 12002"), std::string::npos) << result;
+    ASSERT_GE(toUnanswered, 0) << ftp.commands().join(", ").toStdString();
+    ASSERT_GE(toEnd, 0) << ftp.commands().join(", ").toStdString();
+    EXPECT_GE(toEnd - toUnanswered, stallMs - 500);
+    EXPECT_LE(toEnd, jvztest::timeBoundMs(stallMs + 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SpecialFiles.h"
 #include "TestEnv.h"
 #include "TimeBound.h"
+#include "UnwatchableDataSocket.h"
 #include "core/RuntimeTimings.h"
 #include "platform/FtpClient.h"
 #include "platform/FtpClientListing.h"
@@ -23,6 +24,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <sys/socket.h>
@@ -1505,5 +1507,189 @@ TEST_F(FtpClientTest, PutSourceThatIsNoRegularFileIsNotFound)
     ::close(feeder);
     ::close(listener);
 }
+
+} // namespace
+
+namespace {
+
+// Closing the session after a put, on every road that ends it, while the terminal never answers QUIT: the close
+// waits for that answer no longer than the stall bound (1 s), whatever the put's own wait for its final reply was
+// (its size at the floor: 3,000 bytes at 200 B/s). A terminal that answers QUIT still gets it. The terminal turns
+// silent at QUIT (and slow, for the call the close breaks into) only once the put is over.
+enum class CloseRoad { Close, OpenAgain, CloseDuringCall, Destructor };
+
+struct CloseAfterPutCase {
+    const char* what;
+    CloseRoad road;
+    bool silentAtQuit;
+};
+
+const CloseAfterPutCase kCloseAfterPutCases[] = {
+    {"close, terminal silent at QUIT", CloseRoad::Close, true},
+    {"open again, terminal silent at QUIT", CloseRoad::OpenAgain, true},
+    {"close during a call, terminal silent at QUIT", CloseRoad::CloseDuringCall, true},
+    {"destructor, terminal silent at QUIT", CloseRoad::Destructor, true},
+    {"close, terminal answers QUIT", CloseRoad::Close, false},
+    {"destructor, terminal answers QUIT", CloseRoad::Destructor, false},
+};
+
+void PrintTo(const CloseAfterPutCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+constexpr FtpTimeouts CloseBounds{3000, 1, 2, 200, 1};
+constexpr qint64 CloseStallMs = CloseBounds.stallSeconds * 1000;
+
+class FtpClientCloseAfterPut : public ::testing::TestWithParam<CloseAfterPutCase> {};
+
+TEST_P(FtpClientCloseAfterPut, EndsWithinTheStallBound)
+{
+    const CloseAfterPutCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.armedLater = true;
+    if (c.silentAtQuit)
+        options.silentAtVerbs = {"QUIT"};
+    options.dataBytesPerSecond = 2000;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(server.putLocal("\\SWAP\\SLOW.BIN", randomBytes(40000)));
+    const QString folder = scratch("closeafterput");
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/UP.BIN").toStdString(), randomBytes(3000).toStdString()));
+    auto client = std::make_unique<CurlFtpClient>(CloseBounds);
+    ASSERT_EQ(client->open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client->setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    ASSERT_EQ(client->putFile(folder + "/UP.BIN", "UP.BIN"), FtpError::None) << client->lastResponse().toStdString();
+    ASSERT_TRUE(server.arm());
+
+    QElapsedTimer timer;
+    qint64 closedMs = -1;
+    switch (c.road) {
+    case CloseRoad::Close:
+        timer.start();
+        client->close();
+        closedMs = timer.elapsed();
+        EXPECT_FALSE(client->isOpen());
+        break;
+    case CloseRoad::OpenAgain:
+        timer.start();
+        EXPECT_EQ(client->open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+        closedMs = timer.elapsed();
+        EXPECT_EQ(countOf(server.commands(), "USER jvz"), 2);
+        break;
+    case CloseRoad::CloseDuringCall: {
+        QTimer::singleShot(300, [&] {
+            timer.start();
+            client->close();
+        });
+        EXPECT_EQ(client->getFile("SLOW.BIN", folder + "/SLOW.BIN", jvz::FetchBound::unlisted()),
+                  FtpError::ConnectionAborted);
+        ASSERT_TRUE(timer.isValid()) << "the call ended before the close";
+        closedMs = timer.elapsed();
+        EXPECT_FALSE(client->isOpen());
+        break;
+    }
+    case CloseRoad::Destructor:
+        timer.start();
+        client.reset();
+        closedMs = timer.elapsed();
+        break;
+    }
+    std::printf("[ figures  ] %s: the session ended after %lld ms\n", c.what, closedMs);
+
+    EXPECT_LE(closedMs, jvztest::timeBoundMs(CloseStallMs + 1000));
+    if (c.silentAtQuit) {
+        EXPECT_TRUE(c.road == CloseRoad::CloseDuringCall || waitForServerLine(server, "#silent", 2000))
+            << "QUIT never reached the terminal";
+    } else {
+        EXPECT_TRUE(waitForServerLine(server, "QUIT", 2000)) << "QUIT was not sent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FtpClientCloseAfterPut, ::testing::ValuesIn(kCloseAfterPutCases), jvztest::RowName());
+
+} // namespace
+
+namespace {
+
+// A put whose data connection cannot be given a number of its own (the process is out of descriptors) is judged
+// by what libcurl wrote: it ends by the stall bound after libcurl's last write, or by the floor before it, never by
+// libcurl's own wait for the final reply (its size at the floor). What our system still holds for the terminal is
+// kept small, so a terminal that keeps taking the file gets it whole. Bounds: 2 s of silence, 200 B/s over 2 s.
+struct UnwatchedPutCase {
+    const char* what;
+    bool finalReply;   // the terminal answers the put
+    int readBytes;     // a read of the terminal (0: as fast as it can)
+    int readEveryMs;   // one read every so often
+    int receiveBuffer; // the terminal's data socket's (0: the system's)
+    qint64 fileBytes;
+    uint32_t error;
+    qint64 earliestMs;
+    qint64 latestMs;
+};
+
+const UnwatchedPutCase kUnwatchedPutCases[] = {
+    {"answered", true, 0, 0, 0, 3000, FtpError::None, 0, 1000},
+    {"slow but steady with a small receive buffer", true, 1000, 100, 4096, 40000, FtpError::None, 0, 4000 + PutStallMs},
+    // libcurl's own wait would be 2 s + 3,000 bytes at 200 B/s: 17 s.
+    {"taken whole, never answered", false, 0, 0, 0, 3000, FtpError::Timeout, PutStallMs - 100, PutStallMs},
+    {"takes 45 B/s with a small receive buffer", true, 45, 1000, 4096, 100000, FtpError::Timeout, PutStallMs - 100,
+     2 * PutStallMs},
+};
+
+void PrintTo(const UnwatchedPutCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientUnwatchedPut : public ::testing::TestWithParam<UnwatchedPutCase> {};
+
+TEST_P(FtpClientUnwatchedPut, EndsByItsOwnBounds)
+{
+    const UnwatchedPutCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.storNoFinalReply = !c.finalReply;
+    options.storReadBytes = c.readBytes;
+    options.storReadEveryMs = c.readEveryMs;
+    options.dataReceiveBufferBytes = c.receiveBuffer;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(server.localPath("\\SWAP")));
+    const QByteArray content = randomBytes(c.fileBytes);
+    const QString local = scratch("unwatchedput") + "/UP.BIN";
+    ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), content.toStdString()));
+    FtpTimeouts bounds = putBounds();
+    bounds.duplicateDataSocket = &jvztest::refuseDataSocketDuplicate;
+    CurlFtpClient client(bounds);
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+    ASSERT_EQ(client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    const int refusedBefore = jvztest::g_refusedDataSocketDuplicates.load();
+
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.putFile(local, "UP.BIN");
+    const qint64 elapsed = timer.elapsed();
+    const qint64 arrived = QFileInfo(server.localPath("\\SWAP\\UP.BIN")).size();
+    std::printf("[ figures  ] unwatched put, %s: ended after %lld ms with %u, %lld of %lld bytes on the terminal\n",
+                c.what, elapsed, error, arrived, c.fileBytes);
+
+    EXPECT_GT(jvztest::g_refusedDataSocketDuplicates.load(), refusedBefore) << "the duplicate was not asked for";
+    EXPECT_EQ(error, c.error);
+    EXPECT_GE(elapsed, c.earliestMs);
+    EXPECT_LE(elapsed, jvztest::timeBoundMs(c.latestMs + BoundSlackMs));
+    if (c.error == FtpError::None) {
+        EXPECT_TRUE(server.readLocal("\\SWAP\\UP.BIN") == content) << "not the whole file";
+        EXPECT_TRUE(client.isOpen());
+    } else {
+        EXPECT_FALSE(client.isOpen()) << "a timed-out terminal is gone for the session";
+    }
+    if (!c.finalReply) {
+        EXPECT_TRUE(server.commands().contains("#no-final-reply")) << "the terminal never got to its reply";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientUnwatchedPut, ::testing::ValuesIn(kUnwatchedPutCases), jvztest::RowName());
 
 } // namespace

@@ -95,6 +95,8 @@ bool FtpServerFixture::start()
         arguments << QStringLiteral("--data-rcvbuf") << QString::number(m_options.dataReceiveBufferBytes);
     if (m_options.storEndlessReply)
         arguments << QStringLiteral("--stor-endless-reply");
+    if (m_options.storNoFinalReply)
+        arguments << QStringLiteral("--stor-no-final-reply");
     if (!m_options.dataFromHost.isEmpty())
         arguments << QStringLiteral("--data-from") << m_options.dataFromHost;
     if (!m_options.cannedListing.isEmpty()) {

@@ -97,6 +97,9 @@ public:
         // The final reply to an upload never ends: a continuation line every 200 ms instead, as a terminal that
         // keeps saying it is busy. Waits for arm() with armedLater.
         bool storEndlessReply = false;
+        // An upload is taken whole and stored, and its final reply is never sent, the connection kept. Waits for
+        // arm() with armedLater.
+        bool storNoFinalReply = false;
         // Not empty: the server opens its active data connections from this loopback address instead of its
         // own, as another host that reached the client's data port first. Waits for arm() with armedLater.
         QString dataFromHost;

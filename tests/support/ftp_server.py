@@ -283,6 +283,8 @@ def main():
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
     parser.add_argument("--stor-endless-reply", action="store_true",
                         help="an upload's final reply never ends: a continuation line every 200 ms instead")
+    parser.add_argument("--stor-no-final-reply", action="store_true",
+                        help="an upload is taken whole and stored, and its final reply never sent")
     parser.add_argument("--data-from", default="", metavar="HOST",
                         help="open active data connections from this loopback address instead of the server's")
     args = parser.parse_args()
@@ -341,6 +343,9 @@ def main():
             # The transfer's 1xx reply went out early with PORT's: a terminal sends it once.
             if self.preliminary_sent and resp.startswith("150"):
                 self.preliminary_sent = False
+                return
+            if args.stor_no_final_reply and hostility.armed and resp.startswith("226") and self.raw_cmd == "STOR":
+                self.log_line("#no-final-reply")
                 return
             if args.stor_endless_reply and hostility.armed and resp.startswith("226") and self.raw_cmd == "STOR":
                 self.log_line("#endless-reply")
