@@ -128,8 +128,10 @@ void FtpCurlSession::readReplyBeforeClose(curl_socket_t socket)
     qCWarning(lcTransfer) << "no reply to the broken put within" << BrokenPutReplyMs << "ms";
 }
 
-// Whether the terminal has ended the put's data connection (reset it, or closed its side): nothing more will
-// arrive, so the put ends now and its final reply says why.
+// Whether the put's data connection can carry no more of the file (the terminal reset it, or it failed): the put
+// ends now and its final reply says why. A terminal that closed only its own side (CLOSE_WAIT here) may still read
+// the whole file, as TCP allows; one that really went away answers our next segment with a reset. SO_ERROR is not
+// read: reading it clears the error libcurl reports.
 bool FtpCurlSession::dataConnectionBroken()
 {
     if (putData < 0 || putDataShut)
@@ -138,7 +140,7 @@ bool FtpCurlSession::dataConnectionBroken()
     socklen_t length = sizeof(info);
     if (::getsockopt(putData, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
         return false;
-    return info.tcpi_state != TCP_ESTABLISHED;
+    return info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT;
 }
 
 // Once a put's data is all with libcurl, libcurl waits for the final reply inside one call, and only the

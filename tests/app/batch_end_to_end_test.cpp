@@ -1615,3 +1615,48 @@ TEST_F(BatchEndToEnd, FrameAfterTheFtpSessionWasLostOpensNoSecondSession)
 }
 
 } // namespace
+
+namespace {
+
+// A terminal whose FTP side half-closes every put's data connection (its FIN before the STOR's 1xx reply, as TCP
+// allows) and reads it 100 ms later: every file of the load arrives whole, through the temporary name too, and the
+// run ends with 0.
+TEST_F(BatchEndToEnd, TerminalThatHalfClosesEveryPutsDataConnectionGetsEveryFileWhole)
+{
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storHalfClose = true;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QMap<QString, QByteArray> files;
+    for (const auto& [name, size] :
+         {std::pair{"EMPTY.SGN", 0}, {"APP.SGN", 3000}, {"LIB.SGN", 200000}, {"APPLICATION1.SGN", 50000}}) {
+        QByteArray bytes(size, 0);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 11 + size);
+        files.insert(QLatin1String(name), bytes);
+    }
+    const QString list = writeCatalogue(m_catalogFolder, files);
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    EXPECT_TRUE(peer.waitFinished(5000)) << peer.failure().toStdString();
+    const std::string result = m_program.result();
+    std::printf("[ figures  ] every put's data connection half-closed: run %lld ms; ResBatch.txt:\n%s\n",
+                static_cast<long long>(elapsed), result.c_str());
+
+    EXPECT_EQ(result, "0\r\n\r\n") << o.err.toStdString();
+    EXPECT_EQ(ftp.commands().count("#stor-half-closed"), files.size()) << "every put's connection half-closed";
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        EXPECT_TRUE(ftp.readLocal(QStringLiteral("\\SWAP\\") + it.key()) == it.value())
+            << it.key().toStdString() << ": " << ftp.readLocal(QStringLiteral("\\SWAP\\") + it.key()).size()
+            << " bytes";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+} // namespace

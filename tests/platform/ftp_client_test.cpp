@@ -1506,4 +1506,54 @@ TEST_F(FtpClientTest, PutSourceThatIsNoRegularFileIsNotFound)
     ::close(listener);
 }
 
+// A terminal that half-closes a put's data connection (its FIN goes before the STOR's 1xx reply, as TCP allows) and
+// reads it 100 ms later: it still gets the whole file, and the put succeeds under the shipped bounds, at once.
+struct PutHalfClosedCase {
+    const char* what;
+    qsizetype bytes;
+};
+
+void PrintTo(const PutHalfClosedCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientPutHalfClosed : public ::testing::TestWithParam<PutHalfClosedCase> {};
+
+TEST_P(FtpClientPutHalfClosed, TerminalReceivesTheWholeFile)
+{
+    const PutHalfClosedCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.storHalfClose = true;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString folder = scratch("puthalfclosed");
+    const QByteArray file = randomBytes(c.bytes);
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/UP.BIN").toStdString(), file.toStdString()));
+    CurlFtpClient client;
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.putFile(folder + "/UP.BIN", "UP.BIN");
+    const qint64 elapsed = timer.elapsed();
+    std::printf("[ figures  ] %s: ended after %lld ms with %u\n", c.what, elapsed, error);
+
+    EXPECT_EQ(error, FtpError::None) << client.lastResponse().toStdString();
+    EXPECT_TRUE(server.commands().contains("#stor-half-closed"));
+    EXPECT_TRUE(server.readLocal("\\UP.BIN") == file) << server.readLocal("\\UP.BIN").size() << " bytes arrived";
+    EXPECT_LT(elapsed, jvztest::timeBoundMs(3000));
+    EXPECT_TRUE(client.isOpen());
+}
+
+const PutHalfClosedCase kPutHalfClosedCases[] = {
+    {"empty file", 0},
+    {"3,000 bytes", 3000},
+    {"200,000 bytes", 200000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientPutHalfClosed, ::testing::ValuesIn(kPutHalfClosedCases),
+                         jvztest::RowName());
+
 } // namespace

@@ -89,6 +89,8 @@ bool FtpServerFixture::start()
         if (m_options.storBreak.reset)
             arguments << QStringLiteral("--stor-break-reset");
     }
+    if (m_options.storHalfClose)
+        arguments << QStringLiteral("--stor-half-close");
     if (m_options.storStopAfterBytes >= 0)
         arguments << QStringLiteral("--stor-stop-after") << QString::number(m_options.storStopAfterBytes);
     if (m_options.dataReceiveBufferBytes > 0)

@@ -94,6 +94,9 @@ public:
             int occurrence = 0;
         };
         StorBreak storBreak;
+        // A terminal that half-closes a put's data connection as its STOR comes (its FIN before the 1xx reply, as
+        // TCP allows) and reads it from 100 ms later on, to the file's end. Waits for arm() with armedLater.
+        bool storHalfClose = false;
         // The final reply to an upload never ends: a continuation line every 200 ms instead, as a terminal that
         // keeps saying it is busy. Waits for arm() with armedLater.
         bool storEndlessReply = false;

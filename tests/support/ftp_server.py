@@ -279,6 +279,9 @@ def main():
                         help="with --stor-break-after: the data connection is closed with a reset")
     parser.add_argument("--stor-break-at", type=int, default=0, metavar="N",
                         help="with --stor-break-after: only the Nth upload (over every connection); 0: every one")
+    parser.add_argument("--stor-half-close", action="store_true",
+                        help="an upload's data connection is half-closed (SHUT_WR) as its STOR comes, before the 1xx "
+                             "reply, and read from 100 ms later on")
     parser.add_argument("--data-rcvbuf", type=int, default=0,
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
     parser.add_argument("--stor-endless-reply", action="store_true",
@@ -518,6 +521,40 @@ def main():
                 super().handle_close()
 
         Handler.dtp_handler = BreakingDTPHandler
+
+    if args.stor_half_close:
+        plain_half_close_dtp = Handler.dtp_handler
+
+        class HalfClosingDTPHandler(plain_half_close_dtp):
+            """A data channel that reads an upload from `read_from` on (a monotonic time; None: at once)."""
+            read_from = None
+
+            def enable_receiving(self, type, cmd):
+                super().enable_receiving(type, cmd)
+                if self.read_from is None:
+                    return
+                self.del_channel()
+
+                def resume():
+                    if not self._closed:
+                        self.add_channel(events=self.ioloop.READ)
+
+                self.ioloop.call_later(max(0.0, self.read_from - time.monotonic()), resume, _errback=self.handle_error)
+
+        Handler.dtp_handler = HalfClosingDTPHandler
+        plain_half_close_stor = Handler.ftp_STOR
+
+        def stor_half_closed(self, file, mode="w"):
+            """The terminal half-closes the upload's data connection (its FIN goes before the STOR's 1xx reply, as
+            TCP allows) and reads the upload 100 ms later, to the client's end of the file."""
+            dtp = self.data_channel
+            if dtp is not None and hostility.armed:
+                self.log_line("#stor-half-closed")
+                dtp.socket.shutdown(socket.SHUT_WR)
+                dtp.read_from = time.monotonic() + 0.1
+            return plain_half_close_stor(self, file, mode)
+
+        Handler.ftp_STOR = stor_half_closed
 
     hostility.armed = not args.armed_by_signal
     authorizer = DummyAuthorizer()
