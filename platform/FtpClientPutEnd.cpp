@@ -15,7 +15,8 @@
 #include <unistd.h>
 
 // The end of a put: the data connection libcurl accepted from the terminal, kept in view until the call ends,
-// told the file ends, and watched until the terminal has taken it all and answered.
+// told the file ends, and watched until the terminal has taken it all and answered; and the reply lines, which
+// tell when the terminal accepted the put.
 
 namespace jvz {
 
@@ -162,6 +163,23 @@ bool FtpCurlSession::putEndOverdue()
         return true;
     }
     return false;
+}
+
+// The server's reply lines, judged as they come while a put's final reply is awaited: a terminal that trickles
+// lines for ever does not hold that wait open. A put's STOR answered with a 1xx is noted.
+size_t FtpCurlSession::replyLineCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* self = static_cast<FtpCurlSession*>(user);
+    const QByteArray line(data, qsizetype(size * count));
+    self->replies.onReplyLine(line);
+    if (self->source && self->replies.openReplyCode == 0 && ftpReplyCode(line) / 100 == 1 &&
+        self->replies.lastVerb == "STOR")
+        self->putStoreAccepted = true;
+    if (self->source && self->putDataEnded && !self->replyOverdue && self->putEndOverdue()) {
+        self->replyOverdue = true;
+        return 0;
+    }
+    return size * count;
 }
 
 } // namespace jvz
