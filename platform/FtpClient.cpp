@@ -220,7 +220,7 @@ uint32_t CurlFtpClient::call(const std::function<uint32_t(Impl&)>& job)
     if (d.session.cancel.load() && result != FtpError::OperationCancelled && d.session.stage == Impl::Stage::Open)
         d.session.mayReconnect = true;
     m_snapshot = {d.session.stage == Impl::Stage::Open, d.session.currentDirectory, d.session.replies.lastResponse,
-                  d.lastError, d.putSentData};
+                  d.lastError, d.putMayHaveLeftFile};
     m_calling = false;
     if (observer)
         observer(false);
@@ -297,9 +297,9 @@ QByteArray CurlFtpClient::lastResponse() const
     return m_snapshot.lastResponse;
 }
 
-bool CurlFtpClient::lastPutSentData() const
+bool CurlFtpClient::lastPutMayHaveLeftFile() const
 {
-    return m_snapshot.putSentData;
+    return m_snapshot.putMayHaveLeftFile;
 }
 
 uint32_t CurlFtpClient::lastError() const

@@ -143,9 +143,10 @@ public:
     // A local path that is no regular file (a FIFO, a device, a socket, a folder) is FileNotFound, found without
     // blocking and before any command goes out.
     virtual uint32_t putFile(const QString& localPath, const QByteArray& remoteName) = 0;
-    // Whether the last put sent any of its data: only then can a file it broke off stand under its name. A put
-    // refused at its command, or ended before the terminal took its data connection, sent none.
-    virtual bool lastPutSentData() const { return true; }
+    // Whether the last put may have left a file under its name: once the terminal accepted its STOR (a 1xx reply),
+    // it has created or emptied the file, whether or not a byte of data followed. A put whose STOR was refused, or
+    // that ended before its STOR went out, left nothing.
+    virtual bool lastPutMayHaveLeftFile() const { return true; }
     virtual uint32_t deleteFile(const QByteArray& remoteName) = 0;
     virtual uint32_t renameFile(const QByteArray& from, const QByteArray& to) = 0;
     // The raw lines of a LIST of the current directory (line ends removed).
@@ -201,7 +202,7 @@ public:
     uint32_t getFile(const QByteArray& remoteName, const QString& localPath, FetchBound bound) override;
     uint32_t fileSize(const QByteArray& remoteName, qint64* bytes) override;
     uint32_t putFile(const QString& localPath, const QByteArray& remoteName) override;
-    bool lastPutSentData() const override;
+    bool lastPutMayHaveLeftFile() const override;
     uint32_t deleteFile(const QByteArray& remoteName) override;
     uint32_t renameFile(const QByteArray& from, const QByteArray& to) override;
     uint32_t listDirectory(QByteArrayList* lines) override;
@@ -225,7 +226,7 @@ private:
         QByteArray currentDirectory;
         QByteArray lastResponse;
         uint32_t lastError = 0;
-        bool putSentData = false;
+        bool putMayHaveLeftFile = false;
     } m_snapshot;
     bool m_calling = false;
     bool m_closeAfterCall = false;

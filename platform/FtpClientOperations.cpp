@@ -250,7 +250,7 @@ uint32_t CurlFtpClient::Impl::fileSize(const QByteArray& remoteName, qint64* byt
 
 uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray& remoteName)
 {
-    putSentData = false;
+    putMayHaveLeftFile = false;
     if (const uint32_t error = checkTransferName(remoteName))
         return finish(error);
     // Never blocks (a FIFO without a writer), and anything but a regular file is no file to send.
@@ -285,8 +285,8 @@ uint32_t CurlFtpClient::Impl::putFile(const QString& localPath, const QByteArray
     session.expectedBytes = file.size();
     const uint32_t error = session.perform({}, Bound::TransferFloor);
     session.source = nullptr;
-    // libcurl reads the file only once the terminal's data connection is taken.
-    putSentData = session.moved > 0;
+    // A terminal creates or empties the file as it accepts the STOR, before any data comes.
+    putMayHaveLeftFile = session.putStoreAccepted || session.moved > 0;
     return finish(error);
 }
 

@@ -16,7 +16,7 @@ struct CurlFtpClient::Impl {
     QByteArray user;
     QByteArray password;
     uint32_t lastError = FtpError::None;
-    bool putSentData = false; // the last put handed data to its data connection
+    bool putMayHaveLeftFile = false; // the terminal accepted the last put's STOR (1xx), or took data of it
     FileWriter* writer = nullptr;
     // Last, so the session ends before the rest goes.
     FtpCurlSession session;

@@ -16,7 +16,8 @@
 #include <unistd.h>
 
 // The end of a put: the data connection libcurl accepted from the terminal, kept in view until the call ends,
-// told the file ends, and watched until the terminal has taken it all and answered.
+// told the file ends, and watched until the terminal has taken it all and answered; and the reply lines, which
+// tell when the terminal accepted the put.
 
 namespace jvz {
 
@@ -137,8 +138,10 @@ void FtpCurlSession::readReplyBeforeClose(curl_socket_t socket)
     qCWarning(lcTransfer) << "no reply to the broken put within" << BrokenPutReplyMs << "ms";
 }
 
-// Whether the terminal has ended the put's data connection (reset it, or closed its side): nothing more will
-// arrive, so the put ends now and its final reply says why.
+// Whether the put's data connection can carry no more of the file (the terminal reset it, or it failed): the put
+// ends now and its final reply says why. A terminal that closed only its own side (CLOSE_WAIT here) may still read
+// the whole file, as TCP allows; one that really went away answers our next segment with a reset. SO_ERROR is not
+// read: reading it clears the error libcurl reports.
 bool FtpCurlSession::dataConnectionBroken()
 {
     if (putData < 0 || putDataShut)
@@ -147,7 +150,7 @@ bool FtpCurlSession::dataConnectionBroken()
     socklen_t length = sizeof(info);
     if (::getsockopt(putData, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
         return false;
-    return info.tcpi_state != TCP_ESTABLISHED;
+    return info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT;
 }
 
 // Once a put's data is all with libcurl, libcurl waits for the final reply inside one call, and only the
@@ -169,6 +172,23 @@ bool FtpCurlSession::putEndOverdue()
         return true;
     }
     return false;
+}
+
+// The server's reply lines, judged as they come while a put's final reply is awaited: a terminal that trickles
+// lines for ever does not hold that wait open. A put's STOR answered with a 1xx is noted.
+size_t FtpCurlSession::replyLineCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* self = static_cast<FtpCurlSession*>(user);
+    const QByteArray line(data, qsizetype(size * count));
+    self->replies.onReplyLine(line);
+    if (self->source && self->replies.openReplyCode == 0 && ftpReplyCode(line) / 100 == 1 &&
+        self->replies.lastVerb == "STOR")
+        self->putStoreAccepted = true;
+    if (self->source && self->putDataEnded && !self->replyOverdue && self->putEndOverdue()) {
+        self->replyOverdue = true;
+        return 0;
+    }
+    return size * count;
 }
 
 } // namespace jvz

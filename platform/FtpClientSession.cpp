@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <netinet/in.h>
@@ -150,8 +151,14 @@ bool FtpCurlSession::acceptDataSocket(curl_socket_t socket)
     sockaddr_storage caller{};
     socklen_t length = sizeof(caller);
     if (::getpeername(socket, reinterpret_cast<sockaddr*>(&caller), &length) != 0) {
-        qCWarning(lcTransfer) << "data connection refused: its address cannot be read";
-        return false;
+        // Reset before it was taken, it moves nothing either way and the reply says why: it is no stranger's.
+        tcp_info info{};
+        socklen_t infoLength = sizeof(info);
+        const bool ended = errno == ENOTCONN && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &infoLength) == 0 &&
+                           info.tcpi_state == TCP_CLOSE;
+        qCWarning(lcTransfer) << (ended ? "the data connection ended before it was taken"
+                                        : "data connection refused: its address cannot be read");
+        return ended;
     }
     const QHostAddress from = hostOf(caller);
     QHostAddress terminal;
@@ -223,6 +230,7 @@ void FtpCurlSession::prepare(const QByteArray& url)
     replyOverdue = false;
     foreignDataRefused = false;
     putDataAccepted = false;
+    putStoreAccepted = false;
     performing = false;
     putReplyRecovered = false;
     // The transfer-info callback watches a put's final reply; nothing else needs it.
@@ -473,19 +481,6 @@ int FtpCurlSession::transferInfoCallback(void* user, curl_off_t, curl_off_t, cur
         return 1;
     }
     return 0;
-}
-
-// The server's reply lines, judged as they come while a put's final reply is awaited: a terminal that trickles
-// lines for ever does not hold that wait open.
-size_t FtpCurlSession::replyLineCallback(char* data, size_t size, size_t count, void* user)
-{
-    auto* self = static_cast<FtpCurlSession*>(user);
-    self->replies.onReplyLine(QByteArray(data, qsizetype(size * count)));
-    if (self->source && self->putDataEnded && !self->replyOverdue && self->putEndOverdue()) {
-        self->replyOverdue = true;
-        return 0;
-    }
-    return size * count;
 }
 
 } // namespace jvz

@@ -117,6 +117,8 @@ struct FtpCurlSession {
     // again. Only for a data connection that was taken, while libcurl runs the call (not when we end it).
     bool putDataAccepted = false;
     bool performing = false;
+    // The terminal answered the put's STOR with a 1xx reply: from then on a file may stand under the put's name.
+    bool putStoreAccepted = false;
     bool putReplyRecovered = false;
 
     // The running call's clock, and the last time the terminal showed it was alive: a byte taken, a reply line.

@@ -79,4 +79,16 @@ bool ftpReplyClosesSession(const QByteArray& reply)
     return ftpReplyCode(reply) == SessionClosingReply;
 }
 
+bool ftpReplySaysNoSuchFile(const QByteArray& reply)
+{
+    if (ftpReplyCode(reply) != 550)
+        return false;
+    const QByteArray text = reply.mid(4).toLower();
+    for (const char* words : {"no such file", "not found", "does not exist", "doesn't exist"}) {
+        if (text.contains(words))
+            return true;
+    }
+    return false;
+}
+
 } // namespace jvz

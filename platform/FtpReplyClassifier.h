@@ -11,6 +11,10 @@ namespace jvz {
 // A reply that ends the control connection (421): the terminal closed the session, whatever libcurl calls it.
 bool ftpReplyClosesSession(const QByteArray& reply);
 
+// A 550 reply that says the file is not there ("No such file or directory", "File not found"). A 550 that says
+// anything else (a refusal) does not tell whether the file stands.
+bool ftpReplySaysNoSuchFile(const QByteArray& reply);
+
 // What went wrong in a libcurl call, as far as the error number depends on it.
 struct CurlFailure {
     int curlCode = 0;           // a CURLcode

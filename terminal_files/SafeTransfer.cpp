@@ -4,6 +4,7 @@
 #include "core/Cp1252.h"
 #include "platform/FtpClient.h"
 #include "platform/FtpClientListing.h"
+#include "platform/FtpReplyClassifier.h"
 #include "platform/NestedWait.h"
 #include "platform/Notifier.h"
 #include "platform/TransferLog.h"
@@ -139,8 +140,18 @@ void reportLeftoversAlone(TransferContext& ctx, const QStringList& left)
     ctx.notifier.message(text, QString(), MessageIcon::Exclamation, MessageButtons::Ok);
 }
 
+// Whether a delete that failed found nothing to delete: the terminal said the file is not there.
+bool nothingToDelete(const TransferContext& ctx, uint32_t deleteError)
+{
+    if (deleteError != FtpError::ExtendedError || !ftpReplySaysNoSuchFile(ctx.ftp.lastResponse()))
+        return false;
+    qCInfo(lcTransfer) << "nothing to delete:" << ctx.ftp.lastResponse();
+    return true;
+}
+
 // A file the run did not mean on the terminal goes, where the terminal lets it; what stays is reported with
-// the delete's error and named. A session already gone cannot send the delete.
+// the delete's error and named. A session already gone cannot send the delete. A file the terminal says is not
+// there leaves nothing to name.
 void removeFromTerminal(TransferContext& ctx, const QByteArray& directory, const QByteArray& name, Leftover kind)
 {
     const QString line = leftoverLine(ctx, kind, directory, name);
@@ -149,7 +160,7 @@ void removeFromTerminal(TransferContext& ctx, const QByteArray& directory, const
         return;
     }
     const uint32_t error = ctx.ftp.deleteFile(name);
-    if (error != FtpError::None)
+    if (error != FtpError::None && !nothingToDelete(ctx, error))
         reportLeaving(ctx, error, QStringLiteral("FtpDeleteFile"), {line});
     else
         clearMayBeCutShort(ctx, line);
@@ -171,11 +182,12 @@ bool putReachedTerminal(uint32_t error)
     }
 }
 
-// Whether a failed or cancelled put may have left part of the file under its name: only once its data began
-// (refused at its command, or stopped before it, it wrote nothing).
-bool putLeftData(const TransferContext& ctx, uint32_t error)
+// Whether a failed or cancelled put may have left a file under its name, empty or part of the file: once the
+// terminal accepted its STOR (a 1xx reply), which creates or empties the file before any data comes. A put whose
+// STOR was refused, or that was stopped before its STOR went out, wrote nothing.
+bool putMayHaveLeftFile(const TransferContext& ctx, uint32_t error)
 {
-    return putReachedTerminal(error) && ctx.ftp.lastPutSentData();
+    return putReachedTerminal(error) && ctx.ftp.lastPutMayHaveLeftFile();
 }
 
 enum class Presence { Absent, Present, Cancelled, SessionEnded };
@@ -266,12 +278,12 @@ struct PutTarget {
 
 // The temporary put failed; the final name was never touched. Reported first, so the report carries the put's own
 // reply; what arrived under the temporary name then goes where the terminal lets it. A session that ended with the
-// failure cannot remove it, and the report names it. A put the terminal refused most likely stored nothing: a
-// refused delete after it is no news.
+// failure cannot remove it, and the report names it. A put refused at its STOR stored nothing and deletes nothing;
+// one the terminal accepted and then broke off may have left a file, and a refused delete names it.
 PutOutcome failTemporaryPut(TransferContext& ctx, const PutTarget& target, const QByteArray& temporary, uint32_t error)
 {
     const QString cut = leftoverLine(ctx, Leftover::CutShort, target.directory, temporary);
-    if (!putLeftData(ctx, error)) {
+    if (!putMayHaveLeftFile(ctx, error)) {
         clearMayBeCutShort(ctx, cut);
         ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
         return {error, true};
@@ -282,10 +294,7 @@ PutOutcome failTemporaryPut(TransferContext& ctx, const PutTarget& target, const
     }
     ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
     const uint32_t deleteError = ctx.ftp.deleteFile(temporary);
-    if (deleteError == FtpError::None) {
-        clearMayBeCutShort(ctx, cut);
-    } else if (deleteError == FtpError::ExtendedError && error == FtpError::ExtendedError) {
-        qCWarning(lcTransfer) << "the terminal refused the put and the delete of" << temporary;
+    if (deleteError == FtpError::None || nothingToDelete(ctx, deleteError)) {
         clearMayBeCutShort(ctx, cut);
     } else {
         reportLeaving(ctx, deleteError, QStringLiteral("FtpDeleteFile"), {cut});
@@ -328,7 +337,7 @@ PutOutcome putThroughTemporaryName(TransferContext& ctx, const QString& localPat
     markMayBeCutShort(ctx, cut);
     if (const uint32_t error = cancellablePut(ctx, localPath, temporary, cancel)) {
         if (error == FtpError::OperationCancelled) {
-            if (putLeftData(ctx, error))
+            if (putMayHaveLeftFile(ctx, error))
                 removeFromTerminal(ctx, target.directory, temporary, Leftover::CutShort);
             clearMayBeCutShort(ctx, cut);
             return {error, false};
@@ -369,7 +378,7 @@ PutOutcome putShortName(TransferContext& ctx, const QString& localPath, const Pu
     const QString cut = leftoverLine(ctx, Leftover::CutShort, target.directory, target.finalName);
     markMayBeCutShort(ctx, cut);
     const uint32_t error = cancellablePut(ctx, localPath, target.finalName, cancel);
-    if (error == FtpError::None || !putLeftData(ctx, error)) {
+    if (error == FtpError::None || !putMayHaveLeftFile(ctx, error)) {
         clearMayBeCutShort(ctx, cut);
         return {error, false};
     }
@@ -532,9 +541,9 @@ NameTaken giveTemporaryItsName(TransferContext& ctx, const QString& localPath, c
         }
         return {};
     }
-    // A store that broke off after its data began left part of the file under the name: the caller deletes or
+    // A store that broke off once the terminal accepted it left a file under the name: the caller deletes or
     // names it, and the stop's result names it until then.
-    const bool finalNameCut = putLeftData(ctx, putError);
+    const bool finalNameCut = putMayHaveLeftFile(ctx, putError);
     if (!finalNameCut)
         clearMayBeCutShort(ctx, cut);
     if (!ctx.ftp.isOpen() || finalNameCut)

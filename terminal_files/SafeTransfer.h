@@ -49,16 +49,16 @@ struct NameTaken {
     uint32_t error = 0;                 // the rename's, when the file did not take its name; the session's end's
     bool temporaryHoldsTheFile = false; // the old file went and the new one stands only under the temporary name
     bool oldFileDeleted = false;        // nothing but what a failed store left stands under the final name
-    bool finalNameCut = false;          // the store under the final name broke off after its data began
+    bool finalNameCut = false;          // the store under the final name broke off after the terminal accepted it
 };
 
 // The new file stands complete under temporary and takes finalName, over an older file standing there. Once
 // the old file is gone the new one is never lost: a refused rename stores localPath again under the final name,
 // and when that fails too the file stays under the temporary name. A step that ends the session ends the road,
-// its error the failure; so is a store under the final name that broke off after its data began, which leaves
-// the cut file for the caller to delete or name (a stop signal's result names it until then). A failure is left to
-// the caller to report, and the temporary file to remove unless it holds the file; a copy the terminal keeps under
-// the temporary name once the file stands under its own is reported here.
+// its error the failure; so is a store under the final name that broke off after the terminal accepted it, which
+// leaves the cut file for the caller to delete or name (a stop signal's result names it until then). A failure is
+// left to the caller to report, and the temporary file to remove unless it holds the file; a copy the terminal keeps
+// under the temporary name once the file stands under its own is reported here.
 NameTaken giveTemporaryItsName(TransferContext& ctx, const QString& localPath, const QByteArray& temporary,
                                const QByteArray& finalName, OldFileRoad road);
 

@@ -119,8 +119,16 @@ TerminalFileOpener::PutBack TerminalFileOpener::putBack(TransferContext& ctx, co
         keptCopy = keepEditedCopy(ctx, name, localPath, terminalCopy);
         return PutBack::Failed;
     };
-    if (const uint32_t error = ctx.ftp.putFile(localPath, temporary); error != FtpError::None)
-        return fail(error, false);
+    if (const uint32_t error = ctx.ftp.putFile(localPath, temporary); error != FtpError::None) {
+        // A put the terminal accepted may have left a file under the temporary name: it goes, or is named where the
+        // session that would delete it is gone.
+        if (!ctx.ftp.lastPutMayHaveLeftFile())
+            return fail(error, false);
+        ctx.host.ReportFtpError(error, QStringLiteral("FtpPutFile"));
+        removeCutFinalName(ctx, temporary);
+        keptCopy = keepEditedCopy(ctx, name, localPath, terminalCopy);
+        return PutBack::Failed;
+    }
     const NameTaken taken = giveTemporaryItsName(ctx, localPath, temporary, finalName, OldFileRoad::DeleteFirst);
     if (taken.error == FtpError::None)
         return PutBack::Done;

@@ -1725,4 +1725,112 @@ TEST_F(BatchEndToEnd, UnwatchedPutToATerminalThatNeverAnswersEndsByTheStallBound
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
 }
 
+// A terminal whose FTP side half-closes every put's data connection (its FIN before the STOR's 1xx reply, as TCP
+// allows) and reads it 100 ms later: every file of the load arrives whole, through the temporary name too, and the
+// run ends with 0.
+TEST_F(BatchEndToEnd, TerminalThatHalfClosesEveryPutsDataConnectionGetsEveryFileWhole)
+{
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    options.storHalfClose = true;
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    QMap<QString, QByteArray> files;
+    for (const auto& [name, size] :
+         {std::pair{"EMPTY.SGN", 0}, {"APP.SGN", 3000}, {"LIB.SGN", 200000}, {"APPLICATION1.SGN", 50000}}) {
+        QByteArray bytes(size, 0);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 11 + size);
+        files.insert(QLatin1String(name), bytes);
+    }
+    const QString list = writeCatalogue(m_catalogFolder, files);
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    EXPECT_TRUE(peer.waitFinished(5000)) << peer.failure().toStdString();
+    const std::string result = m_program.result();
+    std::printf("[ figures  ] every put's data connection half-closed: run %lld ms; ResBatch.txt:\n%s\n",
+                static_cast<long long>(elapsed), result.c_str());
+
+    EXPECT_EQ(result, "0\r\n\r\n") << o.err.toStdString();
+    EXPECT_EQ(ftp.commands().count("#stor-half-closed"), files.size()) << "every put's connection half-closed";
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        EXPECT_TRUE(ftp.readLocal(QStringLiteral("\\SWAP\\") + it.key()) == it.value())
+            << it.key().toStdString() << ": " << ftp.readLocal(QStringLiteral("\\SWAP\\") + it.key()).size()
+            << " bytes";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+// A put the terminal accepted (its 1xx reply to STOR) and that ended before a byte of its data: the terminal created
+// the file, empty, under its name. The run deletes it, or names it in the result with the failure's text where the
+// session the failure ended cannot.
+struct AcceptedPutCase {
+    const char* what;
+    std::function<void(jvztest::FtpServerFixture::Options&)> terminal;
+    bool fileStays;    // the empty file stands on the terminal afterwards
+    QStringList lines; // the result's text
+};
+
+void PrintTo(const AcceptedPutCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class BatchEndToEndAcceptedPut : public BatchEndToEnd, public ::testing::WithParamInterface<AcceptedPutCase> {};
+
+TEST_P(BatchEndToEndAcceptedPut, WhatThePutLeftGoesOrIsNamed)
+{
+    const AcceptedPutCase& row = GetParam();
+    jvztest::FtpServerFixture::Options options = terminalFtp();
+    row.terminal(options);
+    jvztest::FtpServerFixture ftp(options);
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
+    const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("APP.SGN"), QByteArray(3000, 'a')}});
+
+    jvztest::ScriptedTerminalPeer peer(downloadSession(0));
+    QElapsedTimer clock;
+    clock.start();
+    const auto o = runInProcess({QStringLiteral("-c") + list, QStringLiteral("-n")}, &peer);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(o.ended) << o.err.toStdString();
+    const std::string result = m_program.result();
+    const QString terminalName = QStringLiteral("\\SWAP\\APP.SGN");
+    std::printf("[ figures  ] -c %s: run %lld ms, on the terminal: %s; ResBatch.txt:\n%s\n", row.what,
+                static_cast<long long>(elapsed),
+                QDir(ftp.localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files).join(u", ").toStdString().c_str(),
+                result.c_str());
+
+    EXPECT_EQ(QFileInfo::exists(ftp.localPath(terminalName)), row.fileStays);
+    if (row.fileStays) {
+        EXPECT_EQ(QFileInfo(ftp.localPath(terminalName)).size(), 0);
+    }
+    EXPECT_EQ(result, resultFile(-10, row.lines)) << o.err.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pppd.nothingLeft(); }, 10000)) << "pppd was hung up";
+}
+
+const AcceptedPutCase kAcceptedPuts[] = {
+    {"426 and a reset before the first byte",
+     [](auto& o) {
+         o.storBreak = {0, 426, true, 0};
+     },
+     false,
+     {QStringLiteral("Error in FtpPutFile function."),
+      QStringLiteral("The terminal refused the file operation\r\nTerminal's reply: 426 Refused: transfer broken off by "
+                     "the terminal."),
+      QString()}},
+    {"150 and no data connection",
+     [](auto& o) { o.storNeverOpensData = true; },
+     true,
+     {QStringLiteral("Error in FtpPutFile function. Error number: 12002"),
+      QStringLiteral("A file cut short may be left on the terminal: \\SWAP\\APP.SGN"), QString(), kSessionLost}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BatchEndToEndAcceptedPut, ::testing::ValuesIn(kAcceptedPuts), jvztest::RowName{});
+
 } // namespace

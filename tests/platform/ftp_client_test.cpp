@@ -970,18 +970,19 @@ const SizedPastCapCase kSizedPastCapCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Bounds, FtpClientSizedPastCap, ::testing::ValuesIn(kSizedPastCapCases), jvztest::RowName());
 
-// Whether a put sent any of its data, which decides whether a file it broke off can stand under its name: not when
-// the terminal refused its command, closed the session at it, or the put was cancelled before the terminal opened
-// its data connection; yes once data went, however the put ended.
-struct PutSentDataCase {
+// Whether a put may have left a file under its name, which decides whether a failed put deletes or names it: yes
+// once the terminal accepted its STOR (a 1xx reply; the terminal creates or empties the file then), whatever came
+// after, data or none; not when the terminal refused the STOR or closed the session at it. The terminal's own folder
+// tells whether a file stands.
+struct PutMayHaveLeftFileCase {
     const char* what;
     jvztest::FtpServerFixture::Options options;
     bool cancelAfter300Ms;
     uint32_t error;
-    bool sentData;
+    bool mayHaveLeftFile;
 };
 
-void PrintTo(const PutSentDataCase& row, std::ostream* out)
+void PrintTo(const PutMayHaveLeftFileCase& row, std::ostream* out)
 {
     *out << row.what;
 }
@@ -994,14 +995,14 @@ jvztest::FtpServerFixture::Options putServer(const std::function<void(jvztest::F
     return o;
 }
 
-class FtpClientPutSentData : public ::testing::TestWithParam<PutSentDataCase> {};
+class FtpClientPutMayHaveLeftFile : public ::testing::TestWithParam<PutMayHaveLeftFileCase> {};
 
-TEST_P(FtpClientPutSentData, TellsWhetherDataWent)
+TEST_P(FtpClientPutMayHaveLeftFile, TellsWhetherTheTerminalAcceptedTheStore)
 {
-    const PutSentDataCase& c = GetParam();
+    const PutMayHaveLeftFileCase& c = GetParam();
     jvztest::FtpServerFixture server(c.options);
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    const QString local = scratch("putsentdata") + "/APP.SGN";
+    const QString local = scratch("putmayhaveleftfile") + "/APP.SGN";
     ASSERT_TRUE(jvztest::writeFileBytes(local.toStdString(), randomBytes(3000).toStdString()));
     CurlFtpClient client(HostileBounds);
     ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
@@ -1011,24 +1012,33 @@ TEST_P(FtpClientPutSentData, TellsWhetherDataWent)
         client.setCancelCheck([&timer] { return timer.elapsed() > 300; });
     const uint32_t error = client.putFile(local, "APP.SGN");
     client.setCancelCheck({});
+    std::printf("[ figures  ] %s: ended after %lld ms with %u\n", c.what, timer.elapsed(), error);
     EXPECT_EQ(error, c.error) << client.lastResponse().toStdString();
-    EXPECT_EQ(client.lastPutSentData(), c.sentData);
+    EXPECT_EQ(client.lastPutMayHaveLeftFile(), c.mayHaveLeftFile);
+    EXPECT_EQ(QFileInfo::exists(server.localPath("\\APP.SGN")), c.mayHaveLeftFile) << "what the terminal holds";
 }
 
-const PutSentDataCase kPutSentDataCases[] = {
+const PutMayHaveLeftFileCase kPutMayHaveLeftFileCases[] = {
     {"whole put", putServer([](auto&) {}), false, FtpError::None, true},
     {"STOR refused", putServer([](auto& o) { o.refusedCommands = {"STOR"}; }), false, FtpError::ExtendedError, false},
     {"421 at STOR", putServer([](auto& o) { o.closingReplyAtVerbs = {"STOR"}; }), false, FtpError::ConnectionAborted,
      false},
-    {"cancelled while the data connection never opens", putServer([](auto& o) { o.neverOpenDataConnections = true; }),
-     true, FtpError::OperationCancelled, false},
+    {"cancelled after 150 while the data connection never opens",
+     putServer([](auto& o) { o.neverOpenDataConnections = true; }), true, FtpError::OperationCancelled, true},
+    {"150 and the data connection never opens", putServer([](auto& o) { o.neverOpenDataConnections = true; }), false,
+     FtpError::Timeout, true},
+    {"426 and a reset before the first byte", putServer([](auto& o) {
+         o.storBreak = {0, 426, true, 0};
+     }),
+     false, FtpError::ExtendedError, true},
     {"552 after 1,500 of 3,000 bytes", putServer([](auto& o) {
          o.storBreak = {1500, 552, false, 0};
      }),
      false, FtpError::ExtendedError, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Puts, FtpClientPutSentData, ::testing::ValuesIn(kPutSentDataCases), jvztest::RowName());
+INSTANTIATE_TEST_SUITE_P(Puts, FtpClientPutMayHaveLeftFile, ::testing::ValuesIn(kPutMayHaveLeftFileCases),
+                         jvztest::RowName());
 
 // A put is judged by what the terminal takes, not by what the system buffered for it (here all of it, within a
 // second). The terminal reads the data a step at a time; a small receive buffer is an embedded terminal's, the
@@ -1507,6 +1517,56 @@ TEST_F(FtpClientTest, PutSourceThatIsNoRegularFileIsNotFound)
     ::close(feeder);
     ::close(listener);
 }
+
+// A terminal that half-closes a put's data connection (its FIN goes before the STOR's 1xx reply, as TCP allows) and
+// reads it 100 ms later: it still gets the whole file, and the put succeeds under the shipped bounds, at once.
+struct PutHalfClosedCase {
+    const char* what;
+    qsizetype bytes;
+};
+
+void PrintTo(const PutHalfClosedCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class FtpClientPutHalfClosed : public ::testing::TestWithParam<PutHalfClosedCase> {};
+
+TEST_P(FtpClientPutHalfClosed, TerminalReceivesTheWholeFile)
+{
+    const PutHalfClosedCase& c = GetParam();
+    jvztest::FtpServerFixture::Options options;
+    options.maxSeconds = 60;
+    options.storHalfClose = true;
+    jvztest::FtpServerFixture server(options);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString folder = scratch("puthalfclosed");
+    const QByteArray file = randomBytes(c.bytes);
+    ASSERT_TRUE(jvztest::writeFileBytes((folder + "/UP.BIN").toStdString(), file.toStdString()));
+    CurlFtpClient client;
+    ASSERT_EQ(client.open(server.host(), server.port(), server.user(), server.password()), FtpError::None);
+
+    QElapsedTimer timer;
+    timer.start();
+    const uint32_t error = client.putFile(folder + "/UP.BIN", "UP.BIN");
+    const qint64 elapsed = timer.elapsed();
+    std::printf("[ figures  ] %s: ended after %lld ms with %u\n", c.what, elapsed, error);
+
+    EXPECT_EQ(error, FtpError::None) << client.lastResponse().toStdString();
+    EXPECT_TRUE(server.commands().contains("#stor-half-closed"));
+    EXPECT_TRUE(server.readLocal("\\UP.BIN") == file) << server.readLocal("\\UP.BIN").size() << " bytes arrived";
+    EXPECT_LT(elapsed, jvztest::timeBoundMs(3000));
+    EXPECT_TRUE(client.isOpen());
+}
+
+const PutHalfClosedCase kPutHalfClosedCases[] = {
+    {"empty file", 0},
+    {"3,000 bytes", 3000},
+    {"200,000 bytes", 200000},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, FtpClientPutHalfClosed, ::testing::ValuesIn(kPutHalfClosedCases),
+                         jvztest::RowName());
 
 } // namespace
 

@@ -88,7 +88,13 @@ bool FtpServerFixture::start()
                   << QStringLiteral("--stor-break-at") << QString::number(m_options.storBreak.occurrence);
         if (m_options.storBreak.reset)
             arguments << QStringLiteral("--stor-break-reset");
+        if (m_options.storBreak.removes)
+            arguments << QStringLiteral("--stor-break-removes");
     }
+    if (m_options.storNeverOpensData)
+        arguments << QStringLiteral("--stor-never-opens-data");
+    if (m_options.storHalfClose)
+        arguments << QStringLiteral("--stor-half-close");
     if (m_options.storStopAfterBytes >= 0)
         arguments << QStringLiteral("--stor-stop-after") << QString::number(m_options.storStopAfterBytes);
     if (m_options.dataReceiveBufferBytes > 0)

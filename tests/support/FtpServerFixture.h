@@ -23,8 +23,11 @@ public:
         quint16 port = 0;                           // 0: a free port
         // The server accepts PORT and then never connects to it: every transfer waits for its data connection.
         bool neverOpenDataConnections = false;
-        // With the above: the transfer command's 1xx reply is sent along with PORT's, so the client has it
-        // before it sends the command, as a fast terminal's can be.
+        // A STOR's data connection never comes: the server connects to a PORT only once the transfer command after it
+        // comes, and never for a STOR, which it answers 150, creating the file. Waits for arm() with armedLater.
+        bool storNeverOpensData = false;
+        // With neverOpenDataConnections: the transfer command's 1xx reply is sent along with PORT's, so the client
+        // has it before it sends the command, as a fast terminal's can be.
         bool earlyPreliminaryReply = false;
         // A crawling or stalled terminal: every data connection (listings, fetches) sends at most this many
         // bytes a second (0: no limit), and nothing more once dataSilentAfterBytes are out (-1: never), keeping
@@ -85,15 +88,21 @@ public:
 
         // A terminal that breaks a put off mid-data while keeping the session: once the store's data connection
         // brought afterBytes (kept in the file), the server closes it, with a reset when reset is set, and answers
-        // the store with code. occurrence: only that store (counted over every connection); 0: every one. Off while
-        // afterBytes is negative; waits for arm() with armedLater.
+        // the store with code. afterBytes 0: the data connection ends before the store's 1xx reply, so no byte can
+        // arrive, and the file stands empty. occurrence: only that store (counted over every connection); 0: every
+        // one. removes: the terminal removes the broken-off file itself before it answers. Off while afterBytes is
+        // negative; waits for arm() with armedLater.
         struct StorBreak {
             qint64 afterBytes = -1;
             int code = 426;
             bool reset = false;
             int occurrence = 0;
+            bool removes = false;
         };
         StorBreak storBreak;
+        // A terminal that half-closes a put's data connection as its STOR comes (its FIN before the 1xx reply, as
+        // TCP allows) and reads it from 100 ms later on, to the file's end. Waits for arm() with armedLater.
+        bool storHalfClose = false;
         // The final reply to an upload never ends: a continuation line every 200 ms instead, as a terminal that
         // keeps saying it is busy. Waits for arm() with armedLater.
         bool storEndlessReply = false;

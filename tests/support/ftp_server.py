@@ -232,6 +232,9 @@ def main():
                         help="one thread per connection instead of one event loop for all (no SIGUSR1 hang-up)")
     parser.add_argument("--never-open-data", action="store_true",
                         help="accept PORT but never connect: transfers wait for a data connection that never comes")
+    parser.add_argument("--stor-never-opens-data", action="store_true",
+                        help="a PORT is connected only once the command it is for comes, and never for a STOR: the "
+                             "STOR is answered 150 (the file created) and its data connection never comes")
     parser.add_argument("--early-preliminary-reply", action="store_true",
                         help="with --never-open-data: send the next transfer's 150 reply together with PORT's")
     parser.add_argument("--data-rate", type=int, default=0,
@@ -272,13 +275,18 @@ def main():
                         help="an upload's data is no longer read after this many bytes, the connection left open")
     parser.add_argument("--stor-break-after", type=int, default=-1, metavar="N",
                         help="an upload's data connection is broken off once N bytes are in (kept in the file); "
-                             "-1: never")
+                             "0: as the STOR comes, before its 1xx reply (the file is created empty); -1: never")
     parser.add_argument("--stor-break-reply", type=int, default=426, metavar="CODE",
                         help="with --stor-break-after: the reply to the broken-off upload")
     parser.add_argument("--stor-break-reset", action="store_true",
                         help="with --stor-break-after: the data connection is closed with a reset")
     parser.add_argument("--stor-break-at", type=int, default=0, metavar="N",
                         help="with --stor-break-after: only the Nth upload (over every connection); 0: every one")
+    parser.add_argument("--stor-break-removes", action="store_true",
+                        help="with --stor-break-after: the terminal removes the broken-off file before its reply")
+    parser.add_argument("--stor-half-close", action="store_true",
+                        help="an upload's data connection is half-closed (SHUT_WR) as its STOR comes, before the 1xx "
+                             "reply, and read from 100 ms later on")
     parser.add_argument("--data-rcvbuf", type=int, default=0,
                         help="receive buffer (SO_RCVBUF) of every data socket, set before it connects; 0: the system's")
     parser.add_argument("--stor-endless-reply", action="store_true",
@@ -335,7 +343,17 @@ def main():
                 return
             self.raw_arg = arg
             self.raw_cmd = cmd
+            if self.deferred_port is not None and cmd in ("RETR", "LIST", "NLST", "MLSD", "STOR", "APPE", "STOU"):
+                deferred, self.deferred_port = self.deferred_port, None
+                if cmd == "STOR":
+                    self.log_line("#stor-data-never-opened")
+                else:
+                    self.port_reply_held = True
+                    FTPHandler.ftp_PORT(self, deferred)
             super().pre_process_command(line, cmd, arg)
+
+        deferred_port = None
+        port_reply_held = False
 
         preliminary_sent = False
 
@@ -346,6 +364,10 @@ def main():
                 return
             if args.stor_no_final_reply and hostility.armed and resp.startswith("226") and self.raw_cmd == "STOR":
                 self.log_line("#no-final-reply")
+                return
+            # A deferred PORT's connection: the PORT was answered when it came.
+            if self.port_reply_held and resp.startswith("200 Active data connection established."):
+                self.port_reply_held = False
                 return
             if args.stor_endless_reply and hostility.armed and resp.startswith("226") and self.raw_cmd == "STOR":
                 self.log_line("#endless-reply")
@@ -382,6 +404,13 @@ def main():
                     self.preliminary_sent = True
                     return
                 self.respond("200 Active data connection established.")
+
+        if args.stor_never_opens_data:
+            def ftp_PORT(self, line):
+                if not hostility.armed:
+                    return super().ftp_PORT(line)
+                self.deferred_port = line
+                self.respond("200 PORT command successful.")
 
         if args.data_rate > 0 or args.data_silent_after >= 0:
             dtp_handler = type("Paced", (PacedDTPHandler,),
@@ -506,6 +535,8 @@ def main():
                 if self.breaks and not self._closed and self.tot_bytes_received >= args.stor_break_after:
                     self.breaks = False
                     self.cmd_channel.log_line("#stor-broken-off %d" % self.tot_bytes_received)
+                    if args.stor_break_removes:
+                        os.remove(self.file_obj.name)
                     if args.stor_break_reset:
                         self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                         self._resp = (self.reply, logging.debug)
@@ -522,7 +553,72 @@ def main():
                     return
                 super().handle_close()
 
-        Handler.dtp_handler = BreakingDTPHandler
+        if args.stor_break_after > 0:
+            Handler.dtp_handler = BreakingDTPHandler
+        else:
+            plain_stor = Handler.ftp_STOR
+
+            def stor_broken_at_once(self, file, mode="w"):
+                """The data connection PORT opened ends before the STOR's 1xx reply, so the client can send
+                nothing over it; the file is created as the STOR is accepted, then the break's reply follows."""
+                dtp = self.data_channel
+                if dtp is None or not hostility.armed:
+                    return plain_stor(self, file, mode)
+                with lock:
+                    uploads["count"] += 1
+                    number = uploads["count"]
+                if args.stor_break_at not in (0, number):
+                    return plain_stor(self, file, mode)
+                self.log_line("#stor-broken-off 0")
+                if args.stor_break_reset:
+                    dtp.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                dtp._resp = ()
+                dtp.close()
+                stored = plain_stor(self, file, mode)
+                if self._in_dtp_queue is not None:
+                    fd, _ = self._in_dtp_queue
+                    self._in_dtp_queue = None
+                    fd.close()
+                    if args.stor_break_removes:
+                        os.remove(fd.name)
+                    self.respond(BreakingDTPHandler.reply)
+                return stored
+
+            Handler.ftp_STOR = stor_broken_at_once
+
+    if args.stor_half_close:
+        plain_half_close_dtp = Handler.dtp_handler
+
+        class HalfClosingDTPHandler(plain_half_close_dtp):
+            """A data channel that reads an upload from `read_from` on (a monotonic time; None: at once)."""
+            read_from = None
+
+            def enable_receiving(self, type, cmd):
+                super().enable_receiving(type, cmd)
+                if self.read_from is None:
+                    return
+                self.del_channel()
+
+                def resume():
+                    if not self._closed:
+                        self.add_channel(events=self.ioloop.READ)
+
+                self.ioloop.call_later(max(0.0, self.read_from - time.monotonic()), resume, _errback=self.handle_error)
+
+        Handler.dtp_handler = HalfClosingDTPHandler
+        plain_half_close_stor = Handler.ftp_STOR
+
+        def stor_half_closed(self, file, mode="w"):
+            """The terminal half-closes the upload's data connection (its FIN goes before the STOR's 1xx reply, as
+            TCP allows) and reads the upload 100 ms later, to the client's end of the file."""
+            dtp = self.data_channel
+            if dtp is not None and hostility.armed:
+                self.log_line("#stor-half-closed")
+                dtp.socket.shutdown(socket.SHUT_WR)
+                dtp.read_from = time.monotonic() + 0.1
+            return plain_half_close_stor(self, file, mode)
+
+        Handler.ftp_STOR = stor_half_closed
 
     hostility.armed = not args.armed_by_signal
     authorizer = DummyAuthorizer()

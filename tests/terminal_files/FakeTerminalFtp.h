@@ -66,7 +66,7 @@ public:
     }
     uint32_t putFile(const QString& localPath, const QByteArray& remote) override
     {
-        m_putSentData = false;
+        m_putMayHaveLeftFile = false;
         if (onPut)
             onPut();
         if (m_open && cancelledPuts.contains("STOR " + remote))
@@ -74,12 +74,12 @@ public:
         if (!m_open)
             return ended("STOR " + remote);
         if (endsSession.contains("STOR " + remote)) {
-            m_putSentData = !sessionEndsBeforeData;
+            m_putMayHaveLeftFile = !sessionEndsBeforeData;
             return ended("STOR " + remote);
         }
         if (failPut || refused.contains("STOR " + remote))
             return record("STOR " + remote, jvz::FtpError::ExtendedError);
-        m_putSentData = true;
+        m_putMayHaveLeftFile = true;
         QFile::remove(local(remote));
         if (cutPuts.contains("STOR " + remote)) {
             writeHalf(localPath, remote);
@@ -87,7 +87,7 @@ public:
         }
         return record("STOR " + remote, QFile::copy(localPath, local(remote)) ? 0 : jvz::FtpError::ExtendedError);
     }
-    bool lastPutSentData() const override { return m_putSentData; }
+    bool lastPutMayHaveLeftFile() const override { return m_putMayHaveLeftFile; }
     uint32_t deleteFile(const QByteArray& remote) override
     {
         if (const uint32_t error = ended("DELE " + remote))
@@ -124,10 +124,10 @@ public:
     // "STOR X": the terminal breaks that put off with cutError once half the file is in, keeping the session.
     QByteArrayList cutPuts;
     uint32_t cutError = jvz::FtpError::ExtendedError;
-    // A put that endsSession names ends the session before any of its data went (else some went, and the terminal
-    // dropped it).
+    // A put that endsSession names ends the session before the terminal accepted its STOR (else after, and the
+    // terminal dropped it).
     bool sessionEndsBeforeData = false;
-    // "STOR X": a cancel ends that put before any of its data went.
+    // "STOR X": a cancel ends that put before its STOR went out.
     QByteArrayList cancelledPuts;
     // Called as each put begins.
     std::function<void()> onPut;
@@ -169,7 +169,7 @@ private:
     QString m_root;
     uint32_t m_last = 0;
     bool m_open = true;
-    bool m_putSentData = false;
+    bool m_putMayHaveLeftFile = false;
 };
 
 } // namespace jvztest

@@ -5,17 +5,21 @@
 #include "FtpServerFixture.h"
 #include "HostileBounds.h"
 #include "Paths.h"
+#include "RowName.h"
 #include "TransferWorld.h"
 #include "core/BatchErrorCode.h"
 #include "core/BatchResultFile.h"
 #include "platform/FileWriter.h"
 #include "platform/FtpClient.h"
 #include "terminal_files/BatchTransfers.h"
+#include "terminal_files/SafeTransfer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -321,5 +325,137 @@ TEST(BatchHostileTerminal, CancelledPutLeavesTheTerminalsOldFileWhole)
         EXPECT_EQ(result.text, QString::fromLatin1(c.resultText)) << result.text.toStdString();
     }
 }
+
+// A put the terminal accepted (its 1xx reply to STOR) may have left a file under its name, empty or cut short,
+// whether or not a byte of data followed: the put deletes it, or names it where it cannot. A STOR refused leaves
+// nothing and sends no delete; a delete the terminal answers "no such file" leaves nothing to name. The names of 16
+// characters go through the temporary name (TMP3512), with no listing first. A cancel comes 300 ms into the put, by
+// a stop signal or by the copy window's Cancel.
+enum class PutCancel { None, StopSignal, CopyWindow };
+struct AcceptedPutCase {
+    const char* what;
+    jvztest::FtpServerFixture::Options terminal;
+    const char* name;
+    PutCancel cancel;
+    QStringList swapAfter;  // the terminal's SWAP folder afterwards
+    bool deleteSent;        // a DELE of what the put left went out
+    QStringList named;      // what the run names as left on the terminal
+    QStringList operations; // the reports' operations
+};
+
+void PrintTo(const AcceptedPutCase& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+jvztest::FtpServerFixture::Options
+acceptedPutTerminal(const std::function<void(jvztest::FtpServerFixture::Options&)>& change)
+{
+    jvztest::FtpServerFixture::Options o = jvztest::SlowTerminal{}.options();
+    change(o);
+    return o;
+}
+
+class SafeTransferAcceptedPut : public ::testing::TestWithParam<AcceptedPutCase> {};
+
+TEST_P(SafeTransferAcceptedPut, WhatThePutLeftGoesOrIsNamed)
+{
+    const AcceptedPutCase& c = GetParam();
+    HostileRun run(c.terminal, HostileBounds);
+    ASSERT_TRUE(run.server.start()) << run.server.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(run.server.localPath(QStringLiteral("\\SWAP"))));
+    ASSERT_EQ(run.client.open(run.server.host(), run.server.port(), run.server.user(), run.server.password()),
+              FtpError::None);
+    ASSERT_EQ(run.client.setCurrentDirectory("\\SWAP\\"), FtpError::None);
+    jvztest::TransferWorld& world = run.world;
+    world.host.withProgress = c.cancel == PutCancel::CopyWindow;
+    world.batch.gShowProgress = world.host.withProgress;
+    world.batch.gBatchMode = true;
+    const QString folder = scratchFolder("acceptedput");
+    writeFile(folder + QLatin1String(c.name), QByteArray(3000, 'n'));
+    QElapsedTimer timer;
+    timer.start();
+    if (c.cancel == PutCancel::StopSignal)
+        QTimer::singleShot(300, [&world] { world.batch.stopSignal = SIGTERM; });
+    if (c.cancel == PutCancel::CopyWindow)
+        QTimer::singleShot(300, [&world] { world.host.progress.pressCancel(); });
+    QString label = QStringLiteral("\\SWAP\\");
+    bool cancelled = false;
+    EXPECT_FALSE(FtpPutFileSafe(run.ctx, QLatin1String(c.name), folder, label, true, cancelled, 1));
+    const qint64 elapsed = timer.elapsed();
+    QStringList swap = QDir(run.server.localPath(QStringLiteral("\\SWAP"))).entryList(QDir::Files | QDir::Hidden);
+    swap.sort();
+    std::printf("[ figures  ] %s: %lld ms, SWAP holds: %s\n", c.what, static_cast<long long>(elapsed),
+                swap.join(QStringLiteral(", ")).toStdString().c_str());
+
+    EXPECT_EQ(cancelled, c.cancel != PutCancel::None);
+    EXPECT_EQ(swap, c.swapAfter);
+    EXPECT_EQ(jvztest::anyCommandStartsWith(run.server.commands(), "DELE"), c.deleteSent)
+        << run.server.commands().join(" | ").toStdString();
+    EXPECT_EQ(world.batch.leftOnTerminal, c.named);
+    EXPECT_EQ(world.batch.mayBeLeftCutShort, QStringList()) << "nothing left marked once the put is over";
+    QStringList operations;
+    for (const auto& report : world.host.reports)
+        operations << report.operation;
+    EXPECT_EQ(operations, c.operations);
+    EXPECT_LT(elapsed, 10000);
+}
+
+const AcceptedPutCase kAcceptedPuts[] = {
+    {"426 and a reset before the first byte",
+     acceptedPutTerminal([](auto& o) {
+         o.storBreak = {0, 426, true, 0};
+     }),
+     "APP.SGN",
+     PutCancel::None,
+     {},
+     true,
+     {},
+     {"FtpPutFile"}},
+    {"150 and no data connection",
+     acceptedPutTerminal([](auto& o) { o.neverOpenDataConnections = true; }),
+     "APPLICATION1.SGN",
+     PutCancel::None,
+     {"TMP3512"},
+     false,
+     {"<MSG_LeftCutShort> \\SWAP\\TMP3512"},
+     {"FtpPutFile"}},
+    {"stopped after the 150, before any data",
+     acceptedPutTerminal([](auto& o) { o.neverOpenDataConnections = true; }),
+     "APPLICATION1.SGN",
+     PutCancel::StopSignal,
+     {},
+     true,
+     {},
+     {}},
+    {"copy window's Cancel after the 150, before any data",
+     acceptedPutTerminal([](auto& o) { o.neverOpenDataConnections = true; }),
+     "APPLICATION1.SGN",
+     PutCancel::CopyWindow,
+     {},
+     true,
+     {},
+     {}},
+    {"STOR refused",
+     acceptedPutTerminal([](auto& o) { o.refusedCommands = {"STOR"}; }),
+     "APP.SGN",
+     PutCancel::None,
+     {},
+     false,
+     {},
+     {"FtpPutFile"}},
+    {"426 after 1,500 bytes, the terminal removing the file: the delete answered 550 no such file",
+     acceptedPutTerminal([](auto& o) {
+         o.storBreak = {1500, 426, false, 0, true};
+     }),
+     "APP.SGN",
+     PutCancel::None,
+     {},
+     true,
+     {},
+     {"FtpPutFile"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Terminals, SafeTransferAcceptedPut, ::testing::ValuesIn(kAcceptedPuts), jvztest::RowName{});
 
 } // namespace

@@ -385,3 +385,27 @@ TEST_F(TerminalOpenTest, ApplicationListFromTheActivityFile)
     onTerminal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[Running Component List]\r\nfilename=..\\x\r\n");
     EXPECT_FALSE(m_opener.MNU_Terminal_Application_List_Click(ctx)); // not a plain name: refused
 }
+
+// A put back whose STOR the terminal accepted, after which the session ended: what it may have left under the
+// temporary name is named, with the edited copy kept; the old file stays.
+TEST_F(TerminalOpenTest, PutBackCutOnceTheTerminalAcceptedItNamesWhatItLeft)
+{
+    auto ctx = m_world.context(m_ftp);
+    onTerminal(QStringLiteral("CONFIG.TXT"), "old\r\n");
+    m_ftp.endsSession = {"STOR TMP3512"};
+    m_viewers.whileShown = [](const TextViewRequest& request) {
+        jvztest::writeFile(request.folder + request.fileName, "edited\r\n");
+        return true;
+    };
+    TerminalOpenSettings settings;
+    settings.updateTermFiles = true;
+    const auto result = m_opener.OpenTerminalFile(ctx, QStringLiteral("CONFIG.TXT"), settings);
+    EXPECT_EQ(result.putBack, TerminalFileOpener::PutBack::Failed);
+    EXPECT_EQ(jvztest::readFile(m_ftp.local("CONFIG.TXT")), "old\r\n");
+    ASSERT_FALSE(result.keptCopy.isEmpty());
+    EXPECT_EQ(jvztest::readFile(result.keptCopy), QByteArray("edited\r\n"));
+    QStringList shown;
+    for (const auto& message : m_world.notifier.shown)
+        shown << message.text;
+    EXPECT_TRUE(shown.join(u'|').contains(QStringLiteral(" \\SWAP\\TMP3512|"))) << shown.join(u'|').toStdString();
+}
