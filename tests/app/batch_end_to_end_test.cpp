@@ -107,6 +107,16 @@ public:
     bool copied = false;
 };
 
+// Bytes that say where they stand in the file (counting numbers), cut to size.
+QByteArray countingBytes(qsizetype size)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes += QByteArray::number(i) + ' ';
+    bytes.truncate(size);
+    return bytes;
+}
+
 QString writeCatalogue(const QString& folder, const QMap<QString, QByteArray>& files)
 {
     QStringList lines{QStringLiteral(";end-to-end load"), QStringLiteral("-eSWAP")};
@@ -546,9 +556,7 @@ TEST_P(BatchEndToEndStop, RunEndsCancelledWithNothingLeftBehind)
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
-    QByteArray file;
-    for (int i = 0; file.size() < 400000; ++i)
-        file += QByteArray::number(i) + ' ';
+    const QByteArray file = countingBytes(400000);
     const QByteArray old("the older copy");
     const QString localFile = m_catalogFolder + QStringLiteral("/app.sgn");
     const QString terminalFile = QStringLiteral("\\SWAP\\APP.SGN");
@@ -1193,9 +1201,7 @@ TEST_P(BatchEndToEndSecondSignal, ResultIsWrittenAndPppdEnds)
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
-    QByteArray file;
-    for (int i = 0; file.size() < 400000; ++i)
-        file += QByteArray::number(i) + ' ';
+    const QByteArray file = countingBytes(400000);
     const QByteArray old("the older copy");
     const QString localFile = m_catalogFolder + QStringLiteral("/app.sgn");
     const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), fetch ? old : file}});
@@ -1412,10 +1418,7 @@ TEST_P(LongWaitBatchEndToEndSlowPut, ResultFollowsWhatTheTerminalTook)
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
-    QByteArray app;
-    for (int i = 0; app.size() < kSlowPutBytes; ++i)
-        app += QByteArray::number(i) + ' ';
-    app.truncate(kSlowPutBytes);
+    const QByteArray app = countingBytes(kSlowPutBytes);
     const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
     const QString resultFile = m_program.folder + QStringLiteral("/SlowPut.txt");
 
@@ -1630,10 +1633,7 @@ TEST_F(BatchEndToEnd, TerminalSilentAtQuitAfterALargePutHoldsTheEndNoLongerThanT
     jvztest::FtpServerFixture ftp(options);
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
     ASSERT_TRUE(ftp.putLocal(QStringLiteral("\\SWAP\\ACTIVITY.INF"), "[exchange]\r\nDisk free size=10000000\r\n"));
-    QByteArray app;
-    for (int i = 0; app.size() < 200000; ++i)
-        app += QByteArray::number(i) + ' ';
-    app.truncate(200000);
+    const QByteArray app = countingBytes(200000);
     const QString list = writeCatalogue(m_catalogFolder, {{QStringLiteral("app.sgn"), app}});
     const QString resultFile = m_program.folder + QStringLiteral("/ResBatch.txt");
 
